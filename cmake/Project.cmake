@@ -1,0 +1,32 @@
+# Shared build settings and helpers for every folder.
+
+add_compile_options(-Wall -Wextra)
+
+if(WIN32)
+  enable_language(RC)
+  # One self-contained .exe/.dll: no MinGW runtime DLL beside the programs.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  set(SAVERKIT_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix for tests")
+endif()
+
+# Tests run on x86_64 under Wine; i686 builds compile everything but run nothing.
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(SAVERKIT_RUN_WINDOWS_TESTS ON)
+else()
+  set(SAVERKIT_RUN_WINDOWS_TESTS OFF)
+endif()
+
+# add_wine_test(<name> <target> [args...]): one ctest entry that runs a test
+# program under Wine in the build tree's private prefix.
+function(add_wine_test name target)
+  if(NOT SAVERKIT_RUN_WINDOWS_TESTS)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${target} ${ARGN})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "WINEPREFIX=${SAVERKIT_WINE_PREFIX};WINEDEBUG=-all"
+    TIMEOUT 600)
+endfunction()
+
+# GoogleTest from Debian's source package, built for whatever target this is.

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs the packages the build and the tests need, when any is missing.
+set -e
+PKGS="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
+googletest cmake ninja-build wine wine64 xvfb xauth imagemagick
+libarchive-tools clang zlib1g-dev binutils-mingw-w64-i686 python3 file"
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+echo "installing:$missing"
+SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
