@@ -11,9 +11,15 @@ public:
     using Exception::Exception;
 };
 
+class EReadError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 enum TComponentStateFlag { csDesigning = 1 };
 
-// Owns the components created with it as owner and frees them when it goes.
+// Owns the components created with it as owner and frees them when it goes,
+// the last created first.
 class TComponent : public TObject {
 public:
     explicit TComponent(TComponent* owner);
@@ -22,7 +28,19 @@ public:
     TComponent& operator=(const TComponent&) = delete;
 
     TComponent* Owner() const { return owner_; }
+    int ComponentCount() const { return static_cast<int>(owned_.size()); }
+    TComponent* Components(int index) const { return owned_.at(index); }
     unsigned ComponentState = 0;
+
+protected:
+    // Runs while the object is still whole, right before its owner deletes
+    // it (forms raise OnDestroy here).
+    virtual void BeforeDestruction() {}
+    // Told when an owned component goes.
+    virtual void ComponentRemoved(TComponent*) {}
+    // Frees every owned component now; forms call it before their window goes,
+    // so child controls never outlive the parent window.
+    void DestroyComponents();
 
 private:
     void insert(TComponent* child);
@@ -40,14 +58,20 @@ public:
     String& Strings(int index);
     const String& operator[](int index) const { return Strings(index); }
     int Add(const String& s);
+    void Insert(int index, const String& s);
+    void Delete(int index);
+    int IndexOf(const String& s) const;
     void Clear() { items_.clear(); }
     void Assign(const TStringList& other) { items_ = other.items_; }
     // Line breaks: CR, LF or CR LF; a NUL ends the text; a final break adds
     // no empty line. Raises EFOpenError when the file cannot be opened.
     void LoadFromFile(const String& path);
     void SetText(const String& text);
+    // The lines, each followed by CR LF.
+    String Text() const;
 
 private:
+    void checkIndex(int index) const;
     std::vector<String> items_;
 };
 using TStrings = TStringList;

@@ -1,11 +1,13 @@
 #pragma once
 #include <windows.h>
+#include <new>
 #include "Classes.h"
+#include "Controls.h"
 
 class TForm;
 
 // The application object: owns the hidden application window (the owner of
-// every message box) and the main form, and runs the message loop.
+// every message box and form) and the forms, and runs the message loop.
 class TApplication : public TComponent {
 public:
     TApplication();
@@ -14,37 +16,61 @@ public:
     void Initialize();
     // Fills `variable` before the form's constructor runs, so the form's
     // OnCreate handler can reach the form through it. The first form created
-    // becomes the main form.
+    // becomes the main form. An exception from OnCreate is shown in the
+    // standard exception box and creation goes on.
     template <class T>
     void CreateForm(T*& variable) {
-        variable = static_cast<T*>(allocateForm(sizeof(T)));
-        constructForm(variable, [&] { new (variable) T(this); });
+        void* memory = ::operator new(sizeof(T));
+        variable = static_cast<T*>(memory);
+        try {
+            new (memory) T(this);
+        } catch (...) {
+            variable = nullptr;
+            ::operator delete(memory);
+            throw;
+        }
+        formCreated(variable);
     }
+    // Shows the main form (or minimizes the application window when the main
+    // form's state is wsMinimized) and handles messages until the quit request.
+    // Without a main form it returns at once.
     void Run();
     // Only posts the quit request.
     void Terminate();
     void ProcessMessages();
+    // Waits for one message and handles it.
+    void HandleMessage();
+    void Minimize();
     // Box owned by the application window, modal to all its windows.
     int MessageBox(const String& text, const String& caption, UINT flags);
     // The standard exception box: error icon, OK, Title as caption; "." is
     // appended when the message's last character sorts after ".".
     void ShowException(const Exception& e);
 
-    HWND Handle() const { return handle_; }
-    String Title;          // from ExeName's file name, see the .cpp
+    HWND Handle() const;
+    // The program's file name without directory, cut at its first ".", every
+    // character after the first lower-cased: OCEAN.SCR gives "Ocean".
+    String Title;
     String ExeName() const;
     bool Terminated() const { return terminated_; }
     TForm* MainForm() const { return mainForm_; }
 
+protected:
+    void ComponentRemoved(TComponent* child) override;
+
 private:
-    void* allocateForm(size_t size);
-    void constructForm(TForm* form, const std::function<void()>& construct);
-    HWND handle_ = nullptr;
+    void formCreated(TForm* form);
+    bool handleMessage(MSG& msg);
+    mutable HWND handle_ = nullptr;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    bool quitPosted_ = false;
 };
 
 extern TApplication* Application;
+
+// Title rule for a module path (see TApplication::Title).
+String TitleFromPath(const String& path);
 
 enum TCursor { crDefault = 0, crHourGlass = -11 };
 
@@ -52,6 +78,9 @@ class TScreen {
 public:
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor c);
+    // The cursor to show for this screen cursor; null for crDefault.
+    HCURSOR CursorHandle() const;
+
 private:
     TCursor cursor_ = crDefault;
 };
@@ -59,3 +88,57 @@ extern TScreen* Screen;
 
 // Centred on the screen, no icon, one OK button, Application->Title as caption.
 void ShowMessage(const String& text);
+
+enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+using TBorderIcons = unsigned;
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TPosition { poDesigned, poScreenCenter };
+
+// A top-level window owned by the application window. Its window class is
+// named by the derived class (e.g. "TfrmMain"); derived constructors set the
+// designed properties. Created hidden.
+class TForm : public TWinControl {
+public:
+    ~TForm() override;
+
+    void SetClientWidth(int v);
+    void SetClientHeight(int v);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle v);
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons v);
+    TColor Color() const { return color_; }
+    void SetColor(TColor v);
+    TWindowState WindowState() const { return windowState_; }
+    void SetWindowState(TWindowState v);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition v) { position_ = v; }
+    void SetVisible(bool visible) override;
+    void Show() { SetVisible(true); }
+    // Closing the main form ends the program; any other form is hidden.
+    void Close() { SendMessageA(Handle(), WM_CLOSE, 0, 0); }
+    // The button Enter presses, or null.
+    void SetDefaultButton(TWinControl* button) { defaultButton_ = button; }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+
+protected:
+    TForm(TComponent* owner, const char* className);
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void BeforeDestruction() override;
+
+private:
+    friend class TApplication;
+    void doCreate();
+    void applyStyle();
+    void resizeClient(int width, int height);
+    TBorderStyle borderStyle_ = bsSizeable;
+    TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+    TColor color_ = clBtnFace;
+    TWindowState windowState_ = wsNormal;
+    TPosition position_ = poDesigned;
+    TWinControl* defaultButton_ = nullptr;
+    BrushHandle brush_;
+};

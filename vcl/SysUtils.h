@@ -6,13 +6,25 @@
 // exception box shows.
 class Exception : public std::exception {
 public:
-    explicit Exception(String message) : Message(std::move(message)) {}
+    explicit Exception(String message, int helpContext = 0)
+        : Message(std::move(message)), HelpContext(helpContext) {}
     const char* what() const noexcept override { return Message.c_str(); }
     String Message;
+    int HelpContext;
 };
 
-// A file that FindFirstFileA finds and that is not a directory.
+// The system refused a resource (timers, handles).
+class EOutOfResources : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A file that FindFirstFileA finds and that is not a directory. A name with
+// wildcards is never an existing file.
 bool FileExists(const String& path);
 // A path whose attributes can be read and include the directory attribute.
 bool DirectoryExists(const String& path);
 String IntToStr(long long value);
+// The part after the last "\", "/" or ":".
+String ExtractFileName(const String& path);
+String ExtractFilePath(const String& path);

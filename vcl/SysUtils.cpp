@@ -1,0 +1,26 @@
+#include "SysUtils.h"
+#include <windows.h>
+
+bool FileExists(const String& path) {
+    if (path.find_first_of("*?") != String::npos) return false;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA(path.c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FindClose(h);
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool DirectoryExists(const String& path) {
+    DWORD attr = GetFileAttributesA(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+String IntToStr(long long value) { return std::to_string(value); }
+
+static size_t nameStart(const String& path) {
+    size_t p = path.find_last_of("\\/:");
+    return p == String::npos ? 0 : p + 1;
+}
+
+String ExtractFileName(const String& path) { return path.substr(nameStart(path)); }
+String ExtractFilePath(const String& path) { return path.substr(0, nameStart(path)); }
