@@ -1,0 +1,157 @@
+#pragma once
+// Byte-level reading of a zip archive's end record and central directory.
+// No windows.h here: this code meets files from the outside world and is also
+// built natively for the fuzzer. Every offset and length is checked against
+// the source size before use.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+using String = std::string;
+
+constexpr uint32_t ZipEndSig = 0x06054B50;      // "PK" 5 6
+constexpr uint32_t ZipCentralSig = 0x02014B50;  // "PK" 1 2
+constexpr uint32_t ZipLocalSig = 0x04034B50;    // "PK" 3 4
+constexpr uint32_t ZipSpanSig = 0x08074B50;     // "PK" 7 8, first volume of a set
+constexpr int ZipEndSize = 22;
+constexpr int ZipCentralSize = 46;
+// The largest comment (65535) plus the end record.
+constexpr int ZipEndSearchSize = 65535 + ZipEndSize;
+
+// End-of-central-directory record, as stored (22 bytes).
+struct ZipEndOfCentral {
+    uint32_t Signature = 0;
+    uint16_t ThisDiskNr = 0;
+    uint16_t CentralDiskNr = 0;
+    uint16_t EntriesThisDisk = 0;
+    uint16_t TotalEntries = 0;
+    uint32_t CentralSize = 0;
+    uint32_t CentralOffset = 0;
+    uint16_t CommentLength = 0;
+};
+
+// The central header fields after the signature, same order and widths as
+// stored (42 bytes), then the converted name and comment.
+struct ZipDirEntry {
+    uint8_t VersionMadeBy = 0;
+    uint8_t HostSystem = 0;
+    uint16_t VersionNeeded = 0;
+    uint16_t Flags = 0;
+    uint16_t Method = 0;
+    uint16_t ModTime = 0;
+    uint16_t ModDate = 0;
+    uint32_t Crc32 = 0;
+    uint32_t CompressedSize = 0;
+    uint32_t UncompressedSize = 0;
+    uint16_t FileNameLength = 0;
+    uint16_t ExtraFieldLength = 0;
+    uint16_t FileCommentLength = 0;
+    uint16_t DiskNumberStart = 0;
+    uint16_t InternalAttributes = 0;
+    uint32_t ExternalAttributes = 0;
+    uint32_t LocalHeaderOffset = 0;
+    String FileName;
+    String FileComment;
+};
+using ZipDirList = std::vector<std::unique_ptr<ZipDirEntry>>;
+
+// A failure that ends reading; Id is the component message id.
+class ZipFormatError : public std::exception {
+public:
+    explicit ZipFormatError(int id) : Id(id) {}
+    const char* what() const noexcept override { return "zip format error"; }
+    int Id;
+};
+
+uint16_t GetLE16(const uint8_t* p);
+uint32_t GetLE32(const uint8_t* p);
+ZipEndOfCentral DecodeEndRecord(const uint8_t* p);               // 22 bytes
+uint32_t DecodeCentralHeader(const uint8_t* p, ZipDirEntry& e);  // 46 bytes; returns the signature
+
+// Random-access bytes. Seeking past the end is allowed (reads then return 0
+// bytes), seeking before the start fails, as with Win32 files.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual int64_t Size() = 0;  // -1 when unknown
+    virtual bool Seek(int64_t pos) = 0;
+    virtual int64_t Position() const = 0;
+    virtual size_t Read(void* buf, size_t n) = 0;  // fewer at the end or on error
+};
+
+class MemorySource : public ByteSource {
+public:
+    MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    int64_t Size() override { return static_cast<int64_t>(size_); }
+    bool Seek(int64_t pos) override;
+    int64_t Position() const override { return pos_; }
+    size_t Read(void* buf, size_t n) override;
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    int64_t pos_ = 0;
+};
+
+// Reads ahead in large blocks so small field reads cost no system call.
+class BufferedSource : public ByteSource {
+public:
+    explicit BufferedSource(ByteSource& raw, size_t block = 64 * 1024) : raw_(raw), buf_(block) {}
+    int64_t Size() override { return raw_.Size(); }
+    bool Seek(int64_t pos) override;
+    int64_t Position() const override { return pos_; }
+    size_t Read(void* buf, size_t n) override;
+    // The underlying file changed (another volume): drop what was read ahead.
+    void Reset();
+
+private:
+    ByteSource& raw_;
+    std::vector<uint8_t> buf_;
+    int64_t bufStart_ = 0;  // file position of buf_[0]
+    size_t bufLen_ = 0;
+    int64_t pos_ = 0;
+};
+
+// What the end-record search found.
+struct ZipEndSearch {
+    bool found = false;
+    bool firstVolume = false;  // starts with the spanning marker and a local header
+    bool garbage = false;      // non-padding bytes follow the comment
+    ZipEndOfCentral record;
+    String commentRaw;         // up to its first zero byte
+    int64_t fileSize = 0;
+    int64_t zipEndOffset = 0;  // file position just past the comment as stated
+};
+
+// First-volume test, fast path, then a backward scan over the last 65557
+// bytes; the hit nearest the end wins. Throws ZipFormatError 11008/11011 when
+// the search cannot seek or read.
+ZipEndSearch FindEndRecord(ByteSource& src);
+
+// Where the directory actually starts: it ends where the end record begins.
+int64_t FoundCentralStart(const ZipEndSearch& s);
+
+// Hooks of the central directory loop into its owner.
+class CentralDirHooks {
+public:
+    virtual ~CentralDirHooks() = default;
+    // A header came short. Throw, or switch the source to the next volume
+    // (positioned at its start) and return.
+    virtual void ShortHeader() = 0;
+    // The header whose name is about to be converted.
+    virtual void HostBytes(uint8_t host, uint8_t madeBy) = 0;
+    // OEM-to-ANSI conversion of a name or comment, in place.
+    virtual void Convert(String& text) = 0;
+};
+
+// Reads totalEntries central headers from the source's position, appending
+// each entry as soon as its name is read (so entries read before a failure
+// stay). Throws ZipFormatError 11015, 11017, 10201, 11022.
+void ReadCentralDirectory(ByteSource& src, unsigned totalEntries, ZipDirList& out,
+                          CentralDirHooks& hooks);
+
+// Text with every "/" replaced by "\".
+String ReplaceForwardSlash(const String& text);
