@@ -1,0 +1,120 @@
+#pragma once
+// Black-box test helpers: start Windows programs, find and drive their
+// windows and message boxes like a person would, and look at the disk.
+#include <windows.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ts {
+
+// A started program; killed when the object goes unless it has ended or was
+// released, so a failing test leaves nothing running.
+class Process {
+public:
+    // Runs `exe` with the raw command line `commandLine` (what the program
+    // reads as its whole command line; pass the quoted exe first for the
+    // usual form) in `workDir` ("" = ours). Raises std::runtime_error when
+    // the system refuses.
+    static Process StartRaw(const std::string& exe, const std::string& commandLine, const std::string& workDir = "");
+    // The usual form: "<exe>" followed by a blank and `args` when not empty.
+    static Process Start(const std::string& exe, const std::string& args = "", const std::string& workDir = "");
+
+    Process() = default;
+    ~Process();
+    Process(Process&& o) noexcept;
+    Process& operator=(Process&& o) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    DWORD Id() const { return id_; }
+    HANDLE Handle() const { return handle_; }
+    // True when it ended within `ms` milliseconds.
+    bool Wait(DWORD ms) const;
+    bool Running() const { return !Wait(0); }
+    DWORD ExitCode() const;
+    void Kill();
+    // Keep it running when this object goes.
+    void Release();
+
+private:
+    HANDLE handle_ = nullptr;
+    DWORD id_ = 0;
+};
+
+// Calls `done` every `stepMs` until it is true or `timeoutMs` has passed;
+// returns its last answer.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs = 20);
+
+// --- windows ---
+std::string WindowText(HWND h);
+std::string ClassName(HWND h);
+DWORD WindowProcessId(HWND h);
+bool Visible(HWND h);
+// Top-level windows of process `pid` (0: any), optionally only visible ones.
+std::vector<HWND> TopLevelWindows(DWORD pid, bool visibleOnly = false);
+// First top-level window of `pid` with this class and caption; an empty
+// string matches anything. Null when there is none.
+HWND FindTopLevel(DWORD pid, const std::string& className, const std::string& caption = "");
+HWND WaitForTopLevel(DWORD pid, const std::string& className, const std::string& caption, DWORD timeoutMs);
+std::vector<HWND> Children(HWND parent);
+RECT WindowRect(HWND h);
+RECT ClientRect(HWND h);
+// Screen colour at a point of a window's client area.
+COLORREF ClientPixel(HWND h, int x, int y);
+
+// --- message boxes (dialog class "#32770") ---
+struct MessageBoxInfo {
+    HWND handle = nullptr;
+    std::string caption;
+    std::vector<std::string> texts;    // static texts, in window order
+    std::vector<std::string> buttons;  // button captions, "&" removed
+    bool hasIcon = false;
+    std::string Text() const { return texts.empty() ? "" : texts.front(); }
+};
+std::vector<HWND> MessageBoxes(DWORD pid);
+MessageBoxInfo ReadMessageBox(HWND box);
+// Waits for a box of `pid` that shows at least one button.
+bool WaitForMessageBox(DWORD pid, DWORD timeoutMs, MessageBoxInfo* info);
+// Presses the child button with this caption ("&" ignored); false if none.
+bool PressButton(HWND dialog, const std::string& caption);
+// Waits for a box of `pid`, reads it, presses `button`, and waits until the
+// box has gone. False when no box came or it would not close.
+bool AnswerMessageBox(DWORD pid, const std::string& button, DWORD timeoutMs, MessageBoxInfo* info);
+
+// --- progress bars ---
+int ProgressPos(HWND bar);
+void ProgressRange(HWND bar, int* low, int* high);
+
+// --- files and folders ---
+// A new empty folder under the temp folder, removed with its content when
+// the object goes.
+class TempDir {
+public:
+    explicit TempDir(const std::string& prefix = "ts");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return path_; }
+    // Path + "\" + name.
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+// Raises std::runtime_error when the file can't be read.
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+bool DirExists(const std::string& path);
+void CopyFile(const std::string& from, const std::string& to);
+void MakeDir(const std::string& path);
+void RemoveTree(const std::string& path);
+// The folder of the running program, no trailing "\".
+std::string ThisExeDir();
+std::string CurrentDir();
+// A Windows bitmap file (24 bits) of this size in one colour.
+std::string BitmapBytes(int width, int height, COLORREF color);
+
+}  // namespace ts
