@@ -196,6 +196,30 @@ TEST(ZipWriter, HeaderFieldsAreWrittenAsGiven) {
   EXPECT_EQ(Bytes(b.begin() + l + 30 + 5, b.begin() + l + 30 + 8), e.raw);
 }
 
+TEST(ZipWriter, DescriptorFollowsTheDataAndLocalSizesAreZero) {
+  for (bool signature : {true, false}) {
+    SCOPED_TRACE(signature ? "with signature" : "without signature");
+    zipwrite::Archive a;
+    a.entries.push_back(zipwrite::file("d.txt", "descriptor data descriptor data"));
+    a.entries.back().dataDescriptor = true;
+    a.entries.back().descriptorSignature = signature;
+    zipwrite::Layout lay;
+    Bytes b = zipwrite::build(a, &lay);
+    EXPECT_EQ(get16(b, 6) & 8, 8u);
+    EXPECT_EQ(get32(b, 14), 0u);
+    EXPECT_EQ(get32(b, 18), 0u);
+    EXPECT_EQ(get32(b, 22), 0u);
+    const size_t c = lay.centralHeaders[0].offset;
+    const std::uint32_t csize = get32(b, c + 20);
+    size_t d = 30 + 5 + csize;
+    ASSERT_EQ(d + (signature ? 16 : 12), c);
+    if (signature) { EXPECT_EQ(get32(b, d), 0x08074B50u); d += 4; }
+    EXPECT_EQ(get32(b, d), get32(b, c + 16));
+    EXPECT_EQ(get32(b, d + 4), csize);
+    EXPECT_EQ(get32(b, d + 8), get32(b, c + 24));
+  }
+}
+
 TEST(ZipWriter, CorruptOverridesReachTheHeaders) {
   struct Case { const char* what; void (*apply)(zipwrite::Entry&); };
   const Case cases[] = {
