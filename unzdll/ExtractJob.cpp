@@ -1,0 +1,181 @@
+#include "ExtractJob.h"
+#include <algorithm>
+#include <limits>
+#include <new>
+#include "EntryNames.h"
+#include "../archive/UnzRecords.h"
+
+namespace unz {
+
+std::shared_ptr<const CentralDir> DirCache::get(const ArchiveStamp& stamp, ByteSource& src,
+                                                const uint8_t* oemToAnsi, Error& err) {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (dir_ && stamp_ == stamp) {
+            err = Error::None;
+            return dir_;
+        }
+    }
+    auto dir = std::make_shared<CentralDir>();
+    err = readCentralDir(src, CodePage{stamp.codePage, oemToAnsi}, *dir);
+    if (err != Error::None) return nullptr;
+    std::lock_guard<std::mutex> hold(lock_);
+    stamp_ = stamp;
+    dir_ = dir;
+    return dir;
+}
+
+namespace {
+
+enum class Flow { Go, Stop };
+
+class Job {
+public:
+    Job(const JobOptions& o, JobHost& h) : opt_(o), host_(h) {}
+
+    int run(DirCache& cache) {
+        if (load(cache) == Flow::Go && announce() == Flow::Go) {
+            for (uint32_t i : selected_)
+                if (extract(dir_->entries[i]) == Flow::Stop) return done_;
+        } else if (stopped_) {
+            return done_;
+        }
+        host_.report(ActBatchEnd, 0, 0, "");
+        return done_;
+    }
+
+    // The temporary file went with the unwinding; tell and end the batch.
+    int outOfMemory() {
+        if (!stopped_ && fail(Error::OutOfMemory, "") == Flow::Go) host_.report(ActBatchEnd, 0, 0, "");
+        return done_;
+    }
+
+private:
+    Flow say(int32_t action, int32_t code, int64_t size, const std::string& text) {
+        stopped_ = host_.report(action, code, size, text);
+        return stopped_ ? Flow::Stop : Flow::Go;
+    }
+    Flow fail(Error e, const std::string& subject) {
+        return say(ActMessage, static_cast<int32_t>(e), 0, describe(e, subject));
+    }
+    Flow note(Note n, const std::string& subject) { return say(ActMessage, 0, 0, describe(n, subject)); }
+
+    Flow load(DirCache& cache) {
+        ArchiveStamp stamp;
+        src_ = host_.openArchive(opt_.archive, stamp);
+        if (!src_) return fail(Error::ArchiveOpen, opt_.archive), Flow::Stop;
+        stamp.codePage = opt_.codePage;
+        Error err = Error::None;
+        dir_ = cache.get(stamp, *src_, host_.oemToAnsi(), err);
+        if (!dir_) return fail(err, opt_.archive), Flow::Stop;
+        select();
+        return Flow::Go;
+    }
+
+    void select() {
+        std::vector<bool> chosen(dir_->entries.size(), opt_.names.empty());
+        for (const std::string& name : opt_.names) {
+            const std::vector<uint32_t> hits = dir_->find(name);
+            if (hits.empty()) unmatched_.push_back(name);
+            for (uint32_t i : hits) chosen[i] = true;
+        }
+        for (uint32_t i = 0; i < chosen.size(); ++i)
+            if (chosen[i]) selected_.push_back(i);
+    }
+
+    static int32_t clamp(uint64_t n) {
+        return static_cast<int32_t>(std::min<uint64_t>(n, std::numeric_limits<int32_t>::max()));
+    }
+
+    Flow announce() {
+        uint64_t bytes = 0;
+        for (uint32_t i : selected_) bytes += dir_->entries[i].size;
+        if (say(ActTotalFiles, 0, clamp(selected_.size()), "") == Flow::Stop ||
+            say(ActTotalBytes, 0, clamp(bytes), "") == Flow::Stop)
+            return Flow::Stop;
+        for (const std::string& name : unmatched_)
+            if (fail(Error::NoMatch, name) == Flow::Stop) return Flow::Stop;
+        return Flow::Go;
+    }
+
+    // Counts the entry when it succeeded, reports it otherwise.
+    Flow finish(Error e, const ZipEntry& entry) {
+        if (stopped_) return Flow::Stop;
+        if (e == Error::None) {
+            ++done_;
+            return Flow::Go;
+        }
+        return fail(e, entry.name);
+    }
+
+    Flow extract(const ZipEntry& e) {
+        if (say(ActFileBegin, 0, clamp(e.size), e.name) == Flow::Stop) return Flow::Stop;
+        if (opt_.test) return finish(e.folder() ? Error::None : decode(e, nullptr), e);
+        TargetPath target;
+        if (!targetPath(e.name, opt_.dirNames, target)) return fail(Error::UnsafeName, e.name);
+        if (target.path.empty()) return finish(Error::None, e);
+        if (target.folder) return finish(host_.makeFolders(target.path) ? Error::None : Error::Folder, e);
+        if (Error err = checkSupported(e); err != Error::None) return fail(err, e.name);
+        return write(e, target.path);
+    }
+
+    Error decode(const ZipEntry& e, Sink* sink) {
+        ProgressFn progress = [this](size_t n) {
+            return say(ActProgress, 0, static_cast<int64_t>(n), "") == Flow::Go;
+        };
+        DecodeResult r = decodeEntry(*src_, *dir_, e, opt_.password, sink, progress);
+        return r.error;
+    }
+
+    // Whether to write the entry and whether that may replace a file.
+    Flow plan(const ZipEntry& e, const std::string& path, bool& go, bool& replace) {
+        const TargetInfo t = host_.probe(path);
+        go = false;
+        replace = t.exists;
+        if (t.exists && t.folder) return fail(Error::Write, e.name);
+        if (opt_.update || opt_.freshen) {
+            if (!t.exists && !opt_.update) return note(Note::NothingToFreshen, e.name);
+            if (t.exists && t.dosStamp >= e.dosStamp()) return note(Note::NotNewer, e.name);
+        } else if (t.exists && !opt_.overwrite) {
+            return fail(Error::Exists, e.name);
+        }
+        go = true;
+        return Flow::Go;
+    }
+
+    Flow write(const ZipEntry& e, const std::string& path) {
+        bool go = false, replace = false;
+        if (plan(e, path, go, replace) == Flow::Stop) return Flow::Stop;
+        if (!go) return Flow::Go;
+        const size_t slash = path.rfind('/');
+        if (slash != std::string::npos && !host_.makeFolders(path.substr(0, slash)))
+            return fail(Error::Folder, e.name);
+        std::unique_ptr<OutFile> out = host_.createTemp(path);
+        if (!out) return fail(Error::Write, e.name);
+        Error err = decode(e, out.get());
+        if (err == Error::None && !stopped_) err = out->commit(replace, e.dosStamp());
+        return finish(err, e);
+    }
+
+    const JobOptions& opt_;
+    JobHost& host_;
+    std::unique_ptr<ByteSource> src_;
+    std::shared_ptr<const CentralDir> dir_;
+    std::vector<uint32_t> selected_;
+    std::vector<std::string> unmatched_;
+    int done_ = 0;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+int runJob(const JobOptions& options, JobHost& host, DirCache& cache) {
+    Job job(options, host);
+    try {
+        return job.run(cache);
+    } catch (const std::bad_alloc&) {
+        return job.outOfMemory();
+    }
+}
+
+}  // namespace unz

@@ -1,0 +1,81 @@
+#pragma once
+// One call of the library: pick entries by name, then test or extract each.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "CentralDir.h"
+#include "EntryDecoder.h"
+
+namespace unz {
+
+struct JobOptions {
+    std::string archive;
+    std::string password;
+    std::vector<std::string> names; // empty: every entry
+    bool test = false;
+    bool dirNames = false;
+    bool overwrite = false;
+    bool freshen = false;
+    bool update = false;
+    uint16_t codePage = 0;
+};
+
+// What identifies an archive's content for the directory cache.
+struct ArchiveStamp {
+    std::string path;
+    uint64_t size = 0;
+    uint64_t modified = 0;
+    uint16_t codePage = 0;
+    bool operator==(const ArchiveStamp& o) const {
+        return path == o.path && size == o.size && modified == o.modified && codePage == o.codePage;
+    }
+};
+
+struct TargetInfo {
+    bool exists = false;
+    bool folder = false;
+    uint32_t dosStamp = 0; // modification time as DOS date << 16 | time
+};
+
+// A temporary file beside the target; removed unless committed.
+class OutFile : public Sink {
+public:
+    // Gives the file its time and moves it to its name, replacing an existing
+    // file only when asked. Error::None, Exists or Write.
+    virtual Error commit(bool replace, uint32_t dosStamp) = 0;
+};
+
+// Everything outside the bytes: files, folders and the caller's callback.
+// Paths are relative to the target folder with "/" between parts.
+class JobHost {
+public:
+    virtual ~JobHost() = default;
+    virtual std::unique_ptr<ByteSource> openArchive(const std::string& path, ArchiveStamp& stamp) = 0;
+    // 256-byte OEM to ANSI table, or null to leave names alone.
+    virtual const uint8_t* oemToAnsi() const { return nullptr; }
+    // One callback; true when the caller asks to stop.
+    virtual bool report(int32_t action, int32_t code, int64_t size, const std::string& text) = 0;
+    virtual TargetInfo probe(const std::string& path) = 0;
+    // Creates the folder and its parents; true when it exists afterwards.
+    virtual bool makeFolders(const std::string& path) = 0;
+    virtual std::unique_ptr<OutFile> createTemp(const std::string& path) = 0;
+};
+
+// Keeps the directory of the archive read last, while its stamp holds.
+class DirCache {
+public:
+    std::shared_ptr<const CentralDir> get(const ArchiveStamp& stamp, ByteSource& src,
+                                          const uint8_t* oemToAnsi, Error& err);
+
+private:
+    std::mutex lock_;
+    ArchiveStamp stamp_;
+    std::shared_ptr<const CentralDir> dir_;
+};
+
+// Returns the number of entries extracted (or tested) without error.
+int runJob(const JobOptions& options, JobHost& host, DirCache& cache);
+
+}  // namespace unz

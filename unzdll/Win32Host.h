@@ -1,0 +1,29 @@
+#pragma once
+// The job host of UNZDLL.DLL: real files below the current folder and the
+// caller's callback.
+#include <windows.h>
+#include "../archive/UnzRecords.h"
+#include "ExtractJob.h"
+
+namespace unz {
+
+class Win32Host : public JobHost {
+public:
+    Win32Host(ZCallbackFunc callback, void* caller);
+
+    std::unique_ptr<ByteSource> openArchive(const std::string& path, ArchiveStamp& stamp) override;
+    const uint8_t* oemToAnsi() const override;
+    bool report(int32_t action, int32_t code, int64_t size, const std::string& text) override;
+    TargetInfo probe(const std::string& path) override;
+    bool makeFolders(const std::string& path) override;
+    std::unique_ptr<OutFile> createTemp(const std::string& path) override;
+
+private:
+    std::string absolute(const std::string& path) const;
+
+    ZCallbackFunc callback_;
+    void* caller_;
+    std::string base_; // the current folder when the call began, ending in "\"
+};
+
+}  // namespace unz
