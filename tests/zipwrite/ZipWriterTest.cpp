@@ -430,6 +430,7 @@ TEST(ZipWriterSpan, SetsJoinBackIntoTheSameArchive) {
       {"header breaks", {4096, true, false, {1, 3, 4}}},
       {"one volume", {1 << 20, true, false, {}}},
       {"exact cuts", {1500, false, false, {}}},
+      {"central on a fresh volume", {4000, true, false, {}, true}},
   };
   const zipwrite::Archive a = spanArchive();
   TempDir dir;
@@ -444,7 +445,9 @@ TEST(ZipWriterSpan, SetsJoinBackIntoTheSameArchive) {
     for (size_t i = 0; i < vols.size(); ++i) EXPECT_FALSE(vols[i].empty()) << i;
     EXPECT_EQ(get32(vols[0], 0), 0x08074B50u);
     for (size_t i : c.o.breakBefore) EXPECT_EQ(lay.localHeaders.at(i).offset, 0u);
-    if (c.o.centralOnLastVolume) EXPECT_EQ(lay.centralHeaders[0].volume, vols.size() - 1);
+    if (c.o.centralOnLastVolume || c.o.centralOnFreshVolume)
+      EXPECT_EQ(lay.centralHeaders[0].volume, vols.size() - 1);
+    if (c.o.centralOnFreshVolume) EXPECT_EQ(lay.centralHeaders[0].offset, 0u);
     if (!c.o.keepRecordsWhole) {
       // Every volume but the last is cut at exactly the size.
       for (size_t i = 0; i + 1 < vols.size(); ++i) EXPECT_EQ(vols[i].size(), c.o.volumeSize);

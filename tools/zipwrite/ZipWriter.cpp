@@ -389,7 +389,8 @@ std::vector<Bytes> buildSpanned(const Archive& a, const SpanOptions& o, Layout* 
     centralSize += records.back().size();
   }
   const Bytes endProbe = endRecord(a, EndValues{});
-  if (o.centralOnLastVolume) vols.startFreshUnlessFits(centralSize + endProbe.size());
+  if (o.centralOnFreshVolume) vols.startFreshUnlessFits(~0ull);
+  else if (o.centralOnLastVolume) vols.startFreshUnlessFits(centralSize + endProbe.size());
   EndValues v;
   v.totalEntries = static_cast<std::uint32_t>(prepared.size());
   v.centralSize = centralSize;

@@ -119,6 +119,8 @@ struct SpanOptions {
   bool centralOnLastVolume = false;
   // Entry indexes whose local header must start a new volume.
   std::vector<std::size_t> breakBefore;
+  // true: the central directory always starts a fresh volume (keeps the last one small).
+  bool centralOnFreshVolume = false;
 };
 
 // Volumes in order; the first starts with 0x08074B50. Local header offsets in the central
