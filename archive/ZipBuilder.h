@@ -12,6 +12,7 @@
 #include "../vcl/SysUtils.h"
 #include "DiskSystem.h"
 #include "FileHandle.h"
+#include "SpanJoin.h"
 #include "UnzRecords.h"
 #include "ZipDir.h"
 #include "ZipMsg.h"
@@ -79,15 +80,6 @@ String ZipFormatMsg(const String& text, const String& a);
 // Entry types of UNZDLL.DLL.
 using UnzDllExecFunc = int32_t(UNZ_STDCALL*)(void* params);
 using GetUnzDllVersionFunc = int32_t(UNZ_STDCALL*)();
-
-// One entry of the span table used while joining a spanned archive.
-struct MDZipData {
-    uint32_t JoinedOffset = 0;  // local header position in the joined file
-    uint16_t NameLen = 0;       // stored name length
-    String Name;                // stored name bytes
-    uint32_t ComprSize = 0;     // compressed size from the central header
-};
-using SpanTable = std::vector<MDZipData>;
 
 class TZipBuilder : public TComponent {
 public:
@@ -186,12 +178,8 @@ protected:
     static int32_t UNZ_STDCALL ZCallback(ZCallBackStruct* record);
 
     // Spanned-archive joining (ReadSpan.cpp).
+    class JoinHooks;
     int ReadSpan(const String& readName, String& outName);
-    static SpanTable AllocSpanMem(int count);
-    static void DeleteSpanMem(SpanTable& table);
-    int FindZipEntry(const SpanTable& table, const char* name, int len);
-    void WriteJoin(const void* buffer, uint32_t len, int id);
-    void RWJoinData(uint8_t* buffer, uint32_t size, int id);
 
     // Property storage.
     String FZipFileName;
