@@ -1,0 +1,127 @@
+#include "Options.h"
+
+#include "Errors.h"
+
+#include <functional>
+#include <map>
+
+namespace mksaver {
+
+const char* const kHelpText =
+    "Usage: mksaver --name NAME --program FILE --out DIR [options]\n"
+    "Turns an ordinary Windows program into a screen saver distribution: setup.lst,\n"
+    "_data.dat, one _<dir>.dat per extra folder, setup.exe and UNZDLL.DLL.\n"
+    "\n"
+    "  --name NAME           base name of the installed files (NAME.scr, NAME.exe, ...)\n"
+    "  --nt-name NAME        name the files get on Windows NT (default: --name)\n"
+    "  --program FILE        the companion program, installed as NAME.exe\n"
+    "  --bitmap FILE         preview bitmap shown on \"configure\", installed as NAME.bmp\n"
+    "  --configurator FILE   program run on \"configure\", installed as NAMEc.exe\n"
+    "                        (--bitmap and --configurator exclude each other)\n"
+    "  --dir NAME=FOLDER     install FOLDER's files as the directory NAME below the\n"
+    "                        Windows directory; its subfolders go below NAME (repeatable)\n"
+    "  --launcher FILE       the launcher program, installed as NAME.scr\n"
+    "  --setup FILE          the setup program, copied as setup.exe\n"
+    "  --unzdll FILE         the unzip library, copied as UNZDLL.DLL\n"
+    "  --build-tree DIR      take whichever of the three above is not given from a\n"
+    "                        build tree: DIR/launcher/launcher.exe, DIR/setup/setup.exe,\n"
+    "                        DIR/unzdll/UNZDLL.DLL\n"
+    "  --span SIZE           split _data.dat into numbered volumes of at most SIZE bytes\n"
+    "                        (_d001.dat, _d002.dat, ...; the last one also as _data.dat)\n"
+    "  --floppies[=SIZE]     split the distribution over floppy-disk folders disk001,\n"
+    "                        disk002, ... labelled PKBACK# 001, ... (default SIZE 1457664);\n"
+    "                        the last disk also holds setup.exe and the other files\n"
+    "  --out DIR             the distribution folder to create\n"
+    "  --force               replace DIR if it exists\n"
+    "  --help                show this text\n"
+    "SIZE takes an optional suffix k (1024) or M (1048576).\n"
+    "\n"
+    "The same inputs give byte-identical output (entries in a fixed order, times taken\n"
+    "from the input files in UTC). The distribution is built beside DIR and moved into\n"
+    "place only when complete.\n"
+    "\n"
+    "Exit status: 0 done, 1 bad command line, 2 bad input (missing file, unusable name,\n"
+    "conflicting inputs), 3 the output could not be written.\n";
+
+namespace {
+
+std::uint64_t parseSize(const std::string& option, const std::string& text) {
+  std::size_t used = 0;
+  unsigned long long n = 0;
+  try {
+    n = std::stoull(text, &used, 10);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  std::uint64_t unit = 1;
+  std::string rest = text.substr(used);
+  if (rest == "k" || rest == "K") unit = 1024;
+  else if (rest == "M" || rest == "m") unit = 1024 * 1024;
+  else if (!rest.empty()) used = 0;
+  if (used == 0 || text.empty() || text[0] == '-' || text[0] == '+' || n == 0 || n > (1ull << 31) / unit)
+    throw UsageError(option + " needs a size from 1 byte to 2 GiB, not \"" + text + "\"");
+  return n * unit;
+}
+
+ExtraDir parseDir(const std::string& text) {
+  const std::size_t eq = text.find('=');
+  if (eq == std::string::npos || eq + 1 == text.size())
+    throw UsageError("--dir needs NAME=FOLDER, not \"" + text + "\"");
+  return {text.substr(0, eq), text.substr(eq + 1)};
+}
+
+void setSplit(Options& o, Split s, std::uint64_t size) {
+  if (o.split != Split::None) throw UsageError("--span and --floppies exclude each other");
+  o.split = s;
+  o.volumeSize = size;
+}
+
+}  // namespace
+
+Options parseOptions(const std::vector<std::string>& args) {
+  Options o;
+  using Setter = std::function<void(const std::string&)>;
+  const std::map<std::string, Setter> valued = {
+      {"--name", [&](const std::string& v) { o.name = v; }},
+      {"--nt-name", [&](const std::string& v) { o.ntName = v; }},
+      {"--program", [&](const std::string& v) { o.program = v; }},
+      {"--bitmap", [&](const std::string& v) { o.bitmap = v; }},
+      {"--configurator", [&](const std::string& v) { o.configurator = v; }},
+      {"--dir", [&](const std::string& v) { o.dirs.push_back(parseDir(v)); }},
+      {"--launcher", [&](const std::string& v) { o.launcher = v; }},
+      {"--setup", [&](const std::string& v) { o.setup = v; }},
+      {"--unzdll", [&](const std::string& v) { o.unzdll = v; }},
+      {"--build-tree", [&](const std::string& v) { o.buildTree = v; }},
+      {"--span", [&](const std::string& v) { setSplit(o, Split::Numbered, parseSize("--span", v)); }},
+      {"--out", [&](const std::string& v) { o.out = v; }},
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i], value;
+    bool hasValue = false;
+    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+      value = arg.substr(arg.find('=') + 1);
+      arg = arg.substr(0, arg.find('='));
+      hasValue = true;
+    }
+    if (arg == "--help" || arg == "-h") { o.help = true; continue; }
+    if (arg == "--force" && !hasValue) { o.force = true; continue; }
+    if (arg == "--floppies") {
+      setSplit(o, Split::Floppies, hasValue ? parseSize("--floppies", value) : kFloppySize);
+      continue;
+    }
+    auto it = valued.find(arg);
+    if (it == valued.end()) throw UsageError("unknown option \"" + args[i] + "\" (see --help)");
+    if (!hasValue) {
+      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+      value = args[++i];
+    }
+    it->second(value);
+  }
+  if (o.help) return o;
+  if (o.name.empty()) throw UsageError("--name is required (see --help)");
+  if (o.program.empty()) throw UsageError("--program is required (see --help)");
+  if (o.out.empty()) throw UsageError("--out is required (see --help)");
+  return o;
+}
+
+}  // namespace mksaver

@@ -1,0 +1,347 @@
+#include "Package.h"
+
+#include "Errors.h"
+#include "Names.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace mksaver {
+namespace fs = std::filesystem;
+namespace {
+
+struct Input {
+  zipwrite::Bytes data;
+  zipwrite::DosTime time;
+};
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+long long modifiedSeconds(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return static_cast<long long>(st.st_mtime);
+}
+
+// Reads a whole input file; `magic` (two bytes) names the format it must have.
+Input readInput(const std::string& path, const std::string& what, const char* magic = nullptr,
+                const char* kind = nullptr) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::path(path), ec))
+    throw InputError(what + " " + quoted(path) + " is not an existing file");
+  std::ifstream f(fs::path(path), std::ios::binary);
+  Input in;
+  in.data.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  if (!f.good() && !f.eof()) throw InputError("cannot read " + what + " " + quoted(path));
+  if (in.data.size() > 0xFFFFFFF0u) throw InputError(what + " " + quoted(path) + " is larger than 4 GiB");
+  if (magic && (in.data.size() < 2 || in.data[0] != magic[0] || in.data[1] != magic[1]))
+    throw InputError(what + " " + quoted(path) + " is not " + kind);
+  in.time = zipwrite::dosTimeFromUnix(modifiedSeconds(path));
+  return in;
+}
+
+Input readProgram(const std::string& path, const std::string& what) {
+  return readInput(path, what, "MZ", "a Windows program (no MZ header)");
+}
+
+zipwrite::Entry entryFor(const std::string& ansiName, Input in) {
+  zipwrite::Entry e;
+  e.name = ansiName;
+  e.data = std::move(in.data);
+  e.method = zipwrite::kDeflated;
+  e.modified = in.time;
+  // NTFS host with version 2.0: the reader takes such names as ANSI, as setup.lst is.
+  e.host = zipwrite::kHostNtfs;
+  e.madeBy = 20;
+  e.externalAttributes = 0x20;  // archive bit
+  return e;
+}
+
+std::string checkedName(const std::string& given, const std::string& what) {
+  const std::string ansi = toAnsi(given, what);
+  const std::string why = whyNotFileName(ansi);
+  if (!why.empty()) throw InputError(what + " " + quoted(given) + " " + why);
+  return ansi;
+}
+
+std::string saverName(const std::string& given, const std::string& what) {
+  const std::string ansi = checkedName(given, what);
+  if (ansi.size() > kMaxNameLength)
+    throw InputError(what + " is longer than " + std::to_string(kMaxNameLength) + " characters");
+  return ansi;
+}
+
+std::string resolveTool(const std::string& given, const std::string& buildTree,
+                        const std::string& inTree, const std::string& option) {
+  if (!given.empty()) return given;
+  if (!buildTree.empty()) return (fs::path(buildTree) / inTree).string();
+  throw InputError("no " + option.substr(2) + " program given: use " + option + " or --build-tree");
+}
+
+// One directory line of setup.lst and the files of its archive.
+struct Folder {
+  std::string line;  // ANSI, "\" between levels
+  std::vector<zipwrite::Entry> files;
+};
+
+void checkInstalledPath(const std::string& path) {
+  if (path.size() > kMaxInstalledPath)
+    throw InputError("installed path " + quoted(path) + " is longer than " +
+                     std::to_string(kMaxInstalledPath) + " characters");
+}
+
+// Collects a folder and, after it, each subfolder as a line of its own, so that the
+// setup program creates every level before the one below it.
+void walk(const fs::path& src, const std::string& line, std::vector<Folder>& out) {
+  std::vector<std::pair<std::string, fs::path>> files, dirs;
+  std::set<std::string> seen;
+  std::error_code ec;
+  fs::directory_iterator it(src, ec), end;
+  if (ec) throw InputError("cannot read folder " + quoted(src.string()) + ": " + ec.message());
+  for (; it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    const std::string name = checkedName(p.filename().string(), "in folder " + quoted(src.string()) + ", the name");
+    if (!seen.insert(foldCase(name)).second)
+      throw InputError("folder " + quoted(src.string()) + " holds two names that Windows cannot tell apart: " +
+                       quoted(p.filename().string()));
+    const bool link = it->is_symlink(ec);
+    if (fs::is_directory(p, ec)) {
+      if (link) throw InputError("folder link " + quoted(p.string()) + " is not supported");
+      dirs.emplace_back(name, p);
+    } else if (fs::is_regular_file(p, ec)) {
+      files.emplace_back(name, p);
+    } else {
+      throw InputError(quoted(p.string()) + " is neither a file nor a folder");
+    }
+  }
+  if (ec) throw InputError("cannot read folder " + quoted(src.string()) + ": " + ec.message());
+  std::sort(files.begin(), files.end());
+  std::sort(dirs.begin(), dirs.end());
+  Folder folder{line, {}};
+  for (const auto& [name, p] : files) {
+    checkInstalledPath(line + "\\" + name);
+    folder.files.push_back(entryFor(name, readInput(p.string(), "file")));
+  }
+  out.push_back(std::move(folder));
+  for (const auto& [name, p] : dirs) walk(p, line + "\\" + name, out);
+}
+
+bool isVolumeName(const std::string& folded) {
+  return folded.size() == 4 && folded[0] == 'D' &&
+         std::all_of(folded.begin() + 1, folded.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::vector<Folder> extraFolders(const Options& o) {
+  std::vector<Folder> out;
+  std::set<std::string> names;
+  for (const ExtraDir& d : o.dirs) {
+    const std::string name = checkedName(d.name, "directory name");
+    const std::string folded = foldCase(name);
+    if (folded == "DATA") throw InputError("directory name " + quoted(d.name) + " would share _data.dat");
+    if (o.split == Split::Numbered && isVolumeName(folded))
+      throw InputError("directory name " + quoted(d.name) + " would share a volume file name");
+    if (!names.insert(folded).second) throw InputError("directory " + quoted(d.name) + " is given twice");
+    std::error_code ec;
+    if (!fs::is_directory(fs::path(d.source), ec))
+      throw InputError("folder " + quoted(d.source) + " for directory " + quoted(d.name) + " does not exist");
+    walk(fs::path(d.source), name, out);
+  }
+  return out;
+}
+
+std::string archivePath(const std::string& line) {
+  std::string p = "_" + line + ".dat";
+  std::replace(p.begin(), p.end(), '\\', '/');
+  return p;
+}
+
+zipwrite::Bytes textBytes(const std::string& s) { return zipwrite::Bytes(s.begin(), s.end()); }
+
+zipwrite::Bytes setupList(const std::string& name, const std::string& ntName,
+                          const std::vector<Folder>& folders) {
+  // Line 1 is read from its 6th character, line 2 from its 8th; line 3 and the last
+  // line are never read.
+  std::string s = "Name=" + name + "\r\nNTName=" + ntName + "\r\n[Directories]\r\n";
+  for (const Folder& f : folders) s += f.line + "\r\n";
+  s += "[End]\r\n";
+  return textBytes(s);
+}
+
+std::uint64_t totalSize(const std::vector<OutFile>& files) {
+  std::uint64_t n = 0;
+  for (const OutFile& f : files) n += f.data.size();
+  return n;
+}
+
+std::vector<zipwrite::Bytes> span(const zipwrite::Archive& a, const zipwrite::SpanOptions& so) {
+  try {
+    return zipwrite::buildSpanned(a, so);
+  } catch (const zipwrite::Error& e) {
+    throw InputError(std::string("cannot split _data.dat: ") + e.what());
+  }
+}
+
+void addNumbered(Distribution& d, const zipwrite::Archive& a, std::uint64_t size) {
+  std::vector<zipwrite::Bytes> vols = span(a, {size, true, true, {}, false});
+  if (vols.size() == 1) {
+    d.files.push_back({"_data.dat", zipwrite::build(a)});
+    d.notes.push_back("_data.dat fits in one volume; it is written as a plain archive");
+    return;
+  }
+  for (std::size_t i = 0; i < vols.size(); ++i)
+    d.files.push_back({zipwrite::volumeFileName("_data.dat", static_cast<unsigned>(i + 1)), vols[i]});
+  d.files.push_back({"_data.dat", vols.back()});
+}
+
+std::string diskFolder(unsigned n) {
+  return fs::path(zipwrite::floppyFolder("", n)).filename().string();
+}
+
+void addDisk(Distribution& d, unsigned n, const zipwrite::Bytes& volume) {
+  const std::string folder = diskFolder(n);
+  d.files.push_back({folder + "/.windows-label", textBytes("PKBACK# " + folder.substr(4))});
+  d.files.push_back({folder + "/_data.dat", volume});
+}
+
+// The last disk holds the last volume and every other file, since the setup program
+// is started from it and lists _data.dat there.
+void addFloppies(Distribution& d, const zipwrite::Archive& a, std::uint64_t size,
+                 std::vector<OutFile> rest) {
+  const std::uint64_t restSize = totalSize(rest);
+  const zipwrite::Bytes plain = zipwrite::build(a);
+  std::vector<zipwrite::Bytes> vols;
+  if (plain.size() + restSize <= size) {
+    vols.push_back(plain);
+  } else {
+    vols = span(a, {size, true, true, {}, false});
+    if (vols.back().size() + restSize > size) vols = span(a, {size, true, true, {}, true});
+    if (vols.size() == 1 || vols.back().size() + restSize > size)
+      throw InputError("setup.exe, UNZDLL.DLL, setup.lst and the directory archives (" +
+                       std::to_string(restSize) + " bytes) do not fit on the last disk beside "
+                       "the end of _data.dat; use a larger --floppies size");
+  }
+  for (std::size_t i = 0; i < vols.size(); ++i) addDisk(d, static_cast<unsigned>(i + 1), vols[i]);
+  const std::string last = diskFolder(static_cast<unsigned>(vols.size()));
+  for (OutFile& f : rest) d.files.push_back({last + "/" + f.path, std::move(f.data)});
+  d.notes.push_back("copy each diskNNN folder to a floppy disk labelled as its .windows-label "
+                    "says; start setup.exe from the last disk");
+}
+
+std::string partName(const fs::path& p) { return p.filename().string(); }
+
+void removeQuietly(const fs::path& p) {
+  std::error_code ec;
+  fs::remove_all(p, ec);
+}
+
+void writeFile(const fs::path& path, const zipwrite::Bytes& data) {
+  fs::create_directories(path.parent_path());
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  f.close();
+  if (!f) throw OutputError("cannot write " + quoted(path.string()));
+}
+
+// True when `inner` is `outer` or lies below it.
+bool isWithin(const fs::path& inner, const fs::path& outer) {
+  std::error_code ec;
+  const fs::path a = fs::weakly_canonical(inner, ec), b = fs::weakly_canonical(outer, ec);
+  auto mismatch = std::mismatch(b.begin(), b.end(), a.begin(), a.end());
+  return mismatch.first == b.end();
+}
+
+}  // namespace
+
+Distribution makeDistribution(const Options& o) {
+  if (!o.bitmap.empty() && !o.configurator.empty())
+    throw InputError("give either --bitmap or --configurator, not both: the launcher shows "
+                     "the bitmap and never starts the configurator when both exist");
+  const std::string name = saverName(o.name, "--name");
+  const std::string ntName = saverName(o.ntName.empty() ? o.name : o.ntName, "--nt-name");
+  for (const ExtraDir& d : o.dirs)
+    if (isWithin(o.out, d.source))
+      throw InputError("--out " + quoted(o.out) + " lies inside the folder " + quoted(d.source) +
+                       " that it would package");
+
+  zipwrite::Archive data;
+  data.entries.push_back(entryFor(name + ".scr",
+      readProgram(resolveTool(o.launcher, o.buildTree, "launcher/launcher.exe", "--launcher"), "launcher")));
+  data.entries.push_back(entryFor(name + ".exe", readProgram(o.program, "companion program")));
+  if (!o.bitmap.empty())
+    data.entries.push_back(entryFor(name + ".bmp", readInput(o.bitmap, "bitmap", "BM", "a Windows bitmap")));
+  if (!o.configurator.empty())
+    data.entries.push_back(entryFor(name + "c.exe", readProgram(o.configurator, "configurator")));
+  const Input setup = readProgram(resolveTool(o.setup, o.buildTree, "setup/setup.exe", "--setup"), "setup program");
+  const Input unzdll = readProgram(resolveTool(o.unzdll, o.buildTree, "unzdll/UNZDLL.DLL", "--unzdll"), "unzip library");
+  const std::vector<Folder> folders = extraFolders(o);
+
+  std::vector<OutFile> rest;
+  rest.push_back({"setup.lst", setupList(name, ntName, folders)});
+  rest.push_back({"setup.exe", setup.data});
+  rest.push_back({"UNZDLL.DLL", unzdll.data});
+  for (const Folder& f : folders) {
+    zipwrite::Archive a;
+    a.entries = f.files;
+    rest.push_back({archivePath(f.line), zipwrite::build(a)});
+  }
+
+  Distribution d;
+  try {
+    switch (o.split) {
+      case Split::None:
+        d.files.push_back({"_data.dat", zipwrite::build(data)});
+        break;
+      case Split::Numbered:
+        addNumbered(d, data, o.volumeSize);
+        break;
+      case Split::Floppies:
+        addFloppies(d, data, o.volumeSize, std::move(rest));
+        return d;
+    }
+  } catch (const zipwrite::Error& e) {
+    throw InputError(e.what());
+  }
+  for (OutFile& f : rest) d.files.push_back(std::move(f));
+  return d;
+}
+
+void writeDistribution(const Distribution& dist, const std::string& out, bool force) {
+  const fs::path target = fs::absolute(fs::path(out));
+  const fs::path parent = target.parent_path();
+  const std::string pid = std::to_string(static_cast<long>(getpid()));
+  const fs::path fresh = parent / ("." + partName(target) + ".mksaver-new-" + pid);
+  const fs::path old = parent / ("." + partName(target) + ".mksaver-old-" + pid);
+  std::error_code ec;
+  const bool exists = fs::exists(fs::symlink_status(target, ec));
+  if (exists && !force) throw OutputError(quoted(out) + " exists; give --force to replace it");
+  if (exists && !fs::is_directory(fs::symlink_status(target, ec)))
+    throw OutputError(quoted(out) + " exists and is not a folder");
+  if (!fs::is_directory(parent, ec)) throw OutputError("folder " + quoted(parent.string()) + " does not exist");
+  if (fs::exists(fresh, ec) || fs::exists(old, ec))
+    throw OutputError("work folder " + quoted(fresh.string()) + " is in the way");
+  try {
+    fs::create_directory(fresh);
+    for (const OutFile& f : dist.files) writeFile(fresh / fs::path(f.path), f.data);
+    if (exists) fs::rename(target, old);
+    try {
+      fs::rename(fresh, target);
+    } catch (...) {
+      if (exists) fs::rename(old, target, ec);
+      throw;
+    }
+  } catch (const fs::filesystem_error& e) {
+    removeQuietly(fresh);
+    throw OutputError(std::string("cannot write the distribution: ") + e.what());
+  } catch (...) {
+    removeQuietly(fresh);
+    throw;
+  }
+  if (exists) removeQuietly(old);
+}
+
+}  // namespace mksaver
