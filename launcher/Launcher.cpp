@@ -1,0 +1,34 @@
+// The screen saver file: one copy per screen saver, started by Windows with
+// "/s" (show) or "/c" (configure).
+#include <windows.h>
+#include "CommandLine.h"
+#include "Forms.h"
+#include "Main.h"
+#include "Settings.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    try {
+        // One launcher at a time, of any screen saver. The handle is left
+        // open on purpose: the mutex is held until the process ends.
+        CreateMutexA(nullptr, TRUE, "dormivo");
+        if (GetLastError() != 0) {
+            Application->Terminate();
+            return 0;
+        }
+        CommandLine args(GetCommandLineA());
+        if (args.ParamCount() == 0) return 0;
+        String mode = ModeArgument(args.ParamStr(1));
+        if (mode == "/s") {
+            Application->Initialize();
+            Application->CreateForm(frmMain);
+            Application->Run();
+        } else if (mode == "/c") {
+            Application->Initialize();
+            Application->CreateForm(frmSettings);
+            Application->Run();
+        }
+    } catch (const Exception& e) {
+        Application->ShowException(e);
+    }
+    return 0;
+}
