@@ -1,0 +1,51 @@
+#include "SetupNames.h"
+
+String LineTail(const String& line, size_t skip) { return line.size() > skip ? line.substr(skip) : String(); }
+
+static bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// "..", "...", ". " and the like: Windows reads them as steps up or as the
+// folder itself once trailing dots and blanks are dropped.
+static bool isDotStep(const String& step) {
+    return !step.empty() && step.find_first_not_of(". ") == String::npos;
+}
+
+static std::vector<String> steps(const String& path) {
+    std::vector<String> out;
+    String step;
+    for (char c : path) {
+        if (isSeparator(c)) {
+            out.push_back(step);
+            step.clear();
+        } else {
+            step += c;
+        }
+    }
+    out.push_back(step);
+    return out;
+}
+
+bool IsFolderBelow(const String& line) {
+    if (line.find(':') != String::npos) return false;
+    if (!line.empty() && isSeparator(line[0])) return false;
+    for (const String& step : steps(line))
+        if (isDotStep(step)) return false;
+    return true;
+}
+
+std::vector<String> FolderLevels(const String& line) {
+    std::vector<String> levels;
+    String path;
+    for (const String& step : steps(line)) {
+        if (step.empty()) continue;
+        path += (path.empty() ? "" : "\\") + step;
+        levels.push_back(path);
+    }
+    return levels;
+}
+
+bool IsBareName(const String& name) {
+    for (char c : name)
+        if (isSeparator(c) || c == ':') return false;
+    return !isDotStep(name);
+}
