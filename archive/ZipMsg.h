@@ -12,6 +12,7 @@
 #define ZM_NoExtrPassword     10151
 #define ZM_UnzFatalError      10501
 #define ZM_UnattendedExtract  10502
+#define ZM_TooManyNames       10504
 #define ZM_UnzLoaded          10701
 #define ZM_UnzNoExec          10702
 #define ZM_UnzNoVersion       10703
