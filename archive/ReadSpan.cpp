@@ -1,0 +1,195 @@
+// Joining a spanned archive into one temporary archive before extraction:
+// the work file, finding the last volume, and the component's side of the
+// copy (volumes through the disk checks, the joined file, the events).
+#include "ZipBuilder.h"
+
+#include <new>
+
+#include "../vcl/Forms.h"
+
+namespace {
+
+// "C:" or "\\server\share" of the path as given; "" when it has neither.
+String DrivePart(const String& path) {
+    if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
+    if (path.compare(0, 2, "\\\\") == 0) {
+        size_t server = path.find('\\', 2);
+        if (server == String::npos) return path;
+        return path.substr(0, path.find('\\', server + 1));
+    }
+    return "";
+}
+
+size_t ExtensionStart(const String& name) {
+    size_t dot = name.find_last_of(".\\:");
+    return dot != String::npos && name[dot] == '.' ? dot : name.size();
+}
+
+// The volume number a numbered file name ends in before its extension; 0
+// when those three characters are not a number.
+int VolumeNumber(const String& name) {
+    size_t ext = ExtensionStart(name);
+    if (ext < 3) return 0;
+    int n = 0;
+    for (size_t i = ext - 3; i < ext; ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+bool IsFixedOrRemote(int driveType) { return driveType == DRIVE_FIXED || driveType == DRIVE_REMOTE; }
+
+uint32_t FileDosTime(HANDLE file) {
+    FILETIME written, local;
+    WORD date = 0, time = 0;
+    if (!GetFileTime(file, nullptr, nullptr, &written) || !FileTimeToLocalFileTime(&written, &local) ||
+        !FileTimeToDosDateTime(&local, &date, &time))
+        return 0;
+    return static_cast<uint32_t>(date) << 16 | time;
+}
+
+void SetFileDosTime(HANDLE file, uint32_t dos) {
+    FILETIME local, written;
+    if (DosDateTimeToFileTime(static_cast<WORD>(dos >> 16), static_cast<WORD>(dos), &local) &&
+        LocalFileTimeToFileTime(&local, &written))
+        SetFileTime(file, nullptr, nullptr, &written);
+}
+
+}  // namespace
+
+// The volumes come through the disk checks, the joined file is OutFile.
+class TZipBuilder::JoinHooks : public JoinIO {
+public:
+    // The source keeps its own position: start it in step with the file.
+    explicit JoinHooks(TZipBuilder& zip) : zip_(zip), in_(zip.InFile) { in_.Seek(0); }
+
+    ByteSource& In() override { return in_; }
+    int DiskNr() const override { return zip_.DiskNr; }
+    void GetNewDisk(int n) override {
+        zip_.GetNewDisk(n);
+        in_.Seek(0);
+    }
+    bool Write(const void* data, size_t len) override {
+        DWORD done = 0;
+        if (!WriteFile(zip_.OutFile.Get(), data, static_cast<DWORD>(len), &done, nullptr) || done != len)
+            return false;
+        outPos_ += len;
+        if (zip_.ReportWrites && zip_.OnProgress) zip_.OnProgress(&zip_, ProgAdvance, "", static_cast<long>(len));
+        return true;
+    }
+    uint64_t OutPosition() override { return outPos_; }
+    void SetReportWrites(bool on) override { zip_.ReportWrites = on; }
+    void TotalFiles(long count) override { Progress(ProgTotalFiles, "", count); }
+    void TotalBytes(long count) override { Progress(ProgTotalBytes, "", count); }
+    void FileBegin(const String& name, long size) override { Progress(ProgFileBegin, name, size); }
+    void Copying(const String& name) override {
+        // To the event only: no box, ErrCode and Message stay.
+        if (zip_.OnMessage) zip_.OnMessage(&zip_, 0, LoadZipStr(ZM_Copying, "Copying: ") + name);
+    }
+
+private:
+    void Progress(ProgressType kind, const String& name, long size) {
+        if (zip_.OnProgress) zip_.OnProgress(&zip_, kind, name, size);
+    }
+
+    TZipBuilder& zip_;
+    FileSource in_;
+    uint64_t outPos_ = 0;
+};
+
+namespace {
+
+// Whatever way ReadSpan ends: files closed, a joined file that failed is
+// removed, the component idle again.
+class JoinCleanup {
+public:
+    JoinCleanup(FileHandle& in, FileHandle& out, const uint32_t& date, bool& busy, bool& reportWrites,
+                String& outName)
+        : in_(in), out_(out), date_(date), busy_(busy), reportWrites_(reportWrites), outName_(outName) {}
+    ~JoinCleanup() {
+        in_.Close();
+        if (out_.IsOpen()) {
+            if (date_ != 0) SetFileDosTime(out_.Get(), date_);
+            out_.Close();
+            if (!succeeded) {
+                DeleteFileA(outName_.c_str());
+                outName_.clear();
+            }
+        }
+        reportWrites_ = false;
+        busy_ = false;
+        if (Screen) Screen->SetCursor(crDefault);
+    }
+    JoinCleanup(const JoinCleanup&) = delete;
+    JoinCleanup& operator=(const JoinCleanup&) = delete;
+    bool succeeded = false;
+
+private:
+    FileHandle& in_;
+    FileHandle& out_;
+    const uint32_t& date_;
+    bool& busy_;
+    bool& reportWrites_;
+    String& outName_;
+};
+
+}  // namespace
+
+int TZipBuilder::ReadSpan(const String& readName, String& outName) {
+    Busy = true;
+    DriveRoot = DrivePart(readName) + "\\";
+    DiskNr = -1;
+    ForceDiskPrompt = false;
+    ReportWrites = false;
+    WorkFileName = readName;
+    InFile.Close();
+    SpanFileDate = 0;
+    if (Screen) Screen->SetCursor(crHourGlass);
+    JoinCleanup cleanup(InFile, OutFile, SpanFileDate, Busy, ReportWrites, outName);
+    int result = 0;
+    try {
+        char temp[MAX_PATH];
+        if (!GetTempFileNameA(outName.c_str(), "zip", 0, temp)) throw EZipBuilder(ZM_NoTempFile, true);
+        DeleteFileA(temp);
+        outName = temp;
+        outName = outName.substr(0, ExtensionStart(outName)) + ".zip";
+        OutFile.Reset(CreateFileA(outName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!OutFile.IsOpen()) throw EZipBuilder(ZM_NoOutFile, true);
+
+        ZipEndOfCentral end;
+        for (;;) {
+            int driveType = CheckForDisk();
+            ForceDiskPrompt = true;
+            if (CheckIfLastDisk(end, false)) break;
+            InFile.Close();
+            if (IsFixedOrRemote(driveType)) {
+                int n = VolumeNumber(WorkFileName);
+                if (n != 1) throw EZipBuilder(ZM_NthDiskOfSet, n);
+                throw EZipBuilder(ZM_FirstDiskOfSet, true);
+            }
+        }
+        SpanFileDate = FileDosTime(InFile.Get());
+        LastDiskNr = end.ThisDiskNr;
+        // The volume open now is the last one; the joining compares with it.
+        DiskNr = end.ThisDiskNr;
+        JoinHooks hooks(*this);
+        JoinSpannedSet(hooks, end);
+    } catch (const EZipBuilder& e) {
+        ShowExceptionError(e);
+        result = -7;
+    } catch (const ZipFormatError& e) {
+        ShowExceptionError(EZipBuilder(e.Id, true));
+        result = -7;
+    } catch (const std::bad_alloc&) {
+        ShowZipMessage(ZM_NoMemory, "");
+        result = -8;
+    } catch (...) {
+        ShowZipMessage(ZM_SpanUnknownError, "");
+        result = -9;
+    }
+    if (OnProgress) OnProgress(this, ProgBatchEnd, "", 0);
+    cleanup.succeeded = result == 0;
+    return result;
+}
