@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 namespace mksaver {
 
@@ -80,6 +81,7 @@ void setSplit(Options& o, Split s, std::uint64_t size) {
 
 Options parseOptions(const std::vector<std::string>& args) {
   Options o;
+  std::set<std::string> given;
   using Setter = std::function<void(const std::string&)>;
   const std::map<std::string, Setter> valued = {
       {"--name", [&](const std::string& v) { o.name = v; }},
@@ -116,11 +118,12 @@ Options parseOptions(const std::vector<std::string>& args) {
       value = args[++i];
     }
     it->second(value);
+    given.insert(arg);
   }
   if (o.help) return o;
-  if (o.name.empty()) throw UsageError("--name is required (see --help)");
-  if (o.program.empty()) throw UsageError("--program is required (see --help)");
-  if (o.out.empty()) throw UsageError("--out is required (see --help)");
+  // An empty value is bad input, checked with the other names; a missing option is usage.
+  for (const char* required : {"--name", "--program", "--out"})
+    if (!given.count(required)) throw UsageError(std::string(required) + " is required (see --help)");
   return o;
 }
 

@@ -255,6 +255,23 @@ bool isWithin(const fs::path& inner, const fs::path& outer) {
   return mismatch.first == b.end();
 }
 
+// The output folder is built and swapped as a whole: it must neither be packaged
+// itself nor hold (and so, with --force, replace) any input.
+void checkOutputPlace(const Options& o) {
+  if (o.out.empty()) throw InputError("--out is empty");
+  for (const ExtraDir& d : o.dirs)
+    if (isWithin(o.out, d.source))
+      throw InputError("--out " + quoted(o.out) + " lies inside the folder " + quoted(d.source) +
+                       " that it would package");
+  std::vector<std::string> inputs = {o.program, o.bitmap, o.configurator, o.launcher,
+                                     o.setup,   o.unzdll, o.buildTree};
+  for (const ExtraDir& d : o.dirs) inputs.push_back(d.source);
+  for (const std::string& in : inputs)
+    if (!in.empty() && isWithin(in, o.out))
+      throw InputError("--out " + quoted(o.out) + " holds the input " + quoted(in) +
+                       "; choose a new folder for the distribution");
+}
+
 }  // namespace
 
 Distribution makeDistribution(const Options& o) {
@@ -263,10 +280,7 @@ Distribution makeDistribution(const Options& o) {
                      "the bitmap and never starts the configurator when both exist");
   const std::string name = saverName(o.name, "--name");
   const std::string ntName = saverName(o.ntName.empty() ? o.name : o.ntName, "--nt-name");
-  for (const ExtraDir& d : o.dirs)
-    if (isWithin(o.out, d.source))
-      throw InputError("--out " + quoted(o.out) + " lies inside the folder " + quoted(d.source) +
-                       " that it would package");
+  checkOutputPlace(o);
 
   zipwrite::Archive data;
   data.entries.push_back(entryFor(name + ".scr",
@@ -311,7 +325,10 @@ Distribution makeDistribution(const Options& o) {
 }
 
 void writeDistribution(const Distribution& dist, const std::string& out, bool force) {
-  const fs::path target = fs::absolute(fs::path(out));
+  fs::path target = fs::absolute(fs::path(out)).lexically_normal();
+  if (!target.has_filename()) target = target.parent_path();
+  if (!target.has_filename() || target.filename() == "..")
+    throw OutputError(quoted(out) + " cannot be the distribution folder");
   const fs::path parent = target.parent_path();
   const std::string pid = std::to_string(static_cast<long>(getpid()));
   const fs::path fresh = parent / ("." + partName(target) + ".mksaver-new-" + pid);
