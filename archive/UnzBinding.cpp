@@ -1,0 +1,81 @@
+// Loading UNZDLL.DLL and finding its entry points. The module handle and the
+// entry addresses are one state for the whole process.
+#include "ZipBuilder.h"
+
+namespace {
+
+HMODULE UnzModule = nullptr;
+UnzDllExecFunc UnzExec = nullptr;
+GetUnzDllVersionFunc UnzVersion = nullptr;
+
+// Keeps "no disk in drive" boxes away while the library is looked for.
+class QuietErrors {
+public:
+    QuietErrors() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX)) {}
+    ~QuietErrors() { SetErrorMode(previous_); }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    UINT previous_;
+};
+
+template <class F>
+F Entry(HMODULE module, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// The DLLDirectory file, as a full path so that the file found is the file
+// loaded; else the plain name for the system's search.
+String LibraryName(const String& dllDirectory) {
+    const String candidate = dllDirectory + "\\UNZDLL.DLL";
+    if (dllDirectory.empty() || !FileExists(candidate)) return "UNZDLL.DLL";
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(candidate.c_str(), sizeof full, full, nullptr);
+    return n > 0 && n < sizeof full ? String(full, n) : candidate;
+}
+
+}  // namespace
+
+bool TZipBuilder::UnzDllLoaded() { return UnzModule != nullptr; }
+
+UnzDllExecFunc TZipBuilder::UnzDllExecEntry() { return UnzModule ? UnzExec : nullptr; }
+
+void TZipBuilder::Load_Unz_Dll() {
+    const String name = LibraryName(FDLLDirectory);
+    QuietErrors quiet;
+    // A plain name must not find a planted copy in the current folder.
+    SetDllDirectoryA("");
+    try {
+        HMODULE module = LoadLibraryA(name.c_str());
+        if (!module) {
+            ShowZipMessage(ZM_UnzNotFound, "");
+            return;
+        }
+        UnzModule = module;
+        if (Trace) ShowZipMessage(ZM_UnzLoaded, "");
+        UnzExec = Entry<UnzDllExecFunc>(module, "UnzDllExec");
+        UnzVersion = Entry<GetUnzDllVersionFunc>(module, "GetUnzDllVersion");
+        if (!UnzExec) ShowZipMessage(ZM_UnzNoExec, "");
+        if (!UnzVersion) ShowZipMessage(ZM_UnzNoVersion, "");
+    } catch (...) {
+        // An OnMessage handler's exception stops here.
+    }
+}
+
+void TZipBuilder::Unload_Unz_Dll() {
+    if (UnzModule) FreeLibrary(UnzModule);
+    UnzModule = nullptr;
+}
+
+int TZipBuilder::GetUnzVers() {
+    bool loadedHere = false;
+    if (!UnzDllLoaded()) {
+        Load_Unz_Dll();
+        loadedHere = UnzDllLoaded();
+    }
+    if (!UnzDllLoaded()) return 0;
+    const int version = UnzVersion ? UnzVersion() : 0; // never call a missing entry
+    if (loadedHere) Unload_Unz_Dll();
+    return version;
+}
