@@ -35,6 +35,18 @@ String LibraryName(const String& dllDirectory) {
     return n > 0 && n < sizeof full ? String(full, n) : candidate;
 }
 
+// Takes the current folder out of the search for a plain library name. The
+// program's own folder stands in its place (it is searched first anyway);
+// some systems read an empty folder as "restore the default search".
+void KeepCurrentFolderOutOfSearch() {
+    char exe[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+    String folder = n > 0 && n < sizeof exe ? String(exe, n) : String();
+    const size_t slash = folder.find_last_of('\\');
+    folder.resize(slash == String::npos ? 0 : slash);
+    SetDllDirectoryA(folder.c_str());
+}
+
 }  // namespace
 
 bool TZipBuilder::UnzDllLoaded() { return UnzModule != nullptr; }
@@ -45,7 +57,7 @@ void TZipBuilder::Load_Unz_Dll() {
     const String name = LibraryName(FDLLDirectory);
     QuietErrors quiet;
     // A plain name must not find a planted copy in the current folder.
-    SetDllDirectoryA("");
+    KeepCurrentFolderOutOfSearch();
     try {
         HMODULE module = LoadLibraryA(name.c_str());
         if (!module) {
