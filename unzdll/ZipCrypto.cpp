@@ -21,7 +21,7 @@ void ZipDecrypter::update(uint8_t plain) {
 }
 
 uint8_t ZipDecrypter::streamByte() const {
-    const uint16_t t = static_cast<uint16_t>(keys_[2] | 2);
+    const uint32_t t = (keys_[2] | 2) & 0xFFFF; // unsigned: the product overflows int
     return static_cast<uint8_t>((t * (t ^ 1)) >> 8);
 }
 
