@@ -99,6 +99,13 @@ TEST(Callback, TextIsReadWithinTheRecord) {
     EXPECT_EQ(zip.Message(), std::string(sizeof rec->Text, 'a'));
 }
 
+CallbackZip* cancelTarget;
+
+LRESULT CALLBACK CancelOnMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_APP + 1) cancelTarget->Cancel = true;
+    return DefWindowProcA(h, msg, w, l);
+}
+
 TEST(Callback, CancelIsReadLast) {
     // Set by the progress handler of this very call.
     CallbackZip zip;
@@ -108,13 +115,9 @@ TEST(Callback, CancelIsReadLast) {
 
     // Set by a window message handled while the callback processes messages.
     CallbackZip other;
-    static CallbackZip* target;
-    target = &other;
+    cancelTarget = &other;
     WNDCLASSA wc{};
-    wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
-        if (msg == WM_APP + 1) target->Cancel = true;
-        return DefWindowProcA(h, msg, w, l);
-    };
+    wc.lpfnWndProc = CancelOnMessage;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "CancelOnMessage";
     RegisterClassA(&wc);

@@ -1,0 +1,29 @@
+// A stand-in for UNZDLL.DLL: both entry points hand over to hooks that the
+// test program exports, and it faults when told to.
+#include <windows.h>
+
+#include "DoubleHooks.h"
+
+namespace {
+
+template <class F>
+F Hook(const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), name)));
+}
+
+// Read from a variable so that the compiler cannot see the null write.
+volatile uintptr_t nowhere = 0;
+
+}  // namespace
+
+extern "C" __declspec(dllexport) int32_t __stdcall GetUnzDllVersion() {
+    auto hook = Hook<DoubleVersionHook>("DoubleVersion");
+    return hook ? hook() : 0;
+}
+
+extern "C" __declspec(dllexport) int32_t __stdcall UnzDllExec(void* params) {
+    auto hook = Hook<DoubleExecHook>("DoubleExec");
+    int32_t result = hook ? hook(params) : 0;
+    if (result == DoubleFault) *reinterpret_cast<volatile int*>(nowhere) = 1;
+    return result;
+}
