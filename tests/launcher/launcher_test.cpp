@@ -8,6 +8,23 @@ namespace {
 
 const DWORD kWait = 10000;  // generous bound for anything that should happen "at once"
 
+const char* const kLauncherNames[] = {"OCEAN.SCR", "Ocean.sc", "Forest.scr"};
+
+// Under Xvfb there is no window manager, and Wine then waits two seconds for
+// one whenever a managed window is hidden, e.g. at exit. Leave the launcher
+// copies' windows unmanaged (Wine draws the frames itself), so their end is
+// measured and not that wait.
+class UnmanagedWindows : public ::testing::Environment {
+public:
+    void SetUp() override {
+        for (const char* name : kLauncherNames) {
+            std::string key = std::string("Software\\Wine\\AppDefaults\\") + name + "\\X11 Driver";
+            RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Managed", REG_SZ, "N", 2);
+        }
+    }
+};
+::testing::Environment* const kUnmanaged = ::testing::AddGlobalTestEnvironment(new UnmanagedWindows);
+
 // One start of the stand-in program, as it logged it.
 struct CompanionStart {
     DWORD pid = 0;
@@ -19,7 +36,7 @@ struct CompanionStart {
 // `<base>.<ext>` and, on request, the companion files named after it.
 class SaverFolder {
 public:
-    explicit SaverFolder(const std::string& scrName = "OCEAN.SCR") : scr_(dir_ / scrName) {
+    explicit SaverFolder(const std::string& scrName = kLauncherNames[0]) : scr_(dir_ / scrName) {
         ts::CopyFile(ts::ThisExeDir() + "\\launcher.exe", scr_);
     }
     const ts::TempDir& Dir() const { return dir_; }
@@ -53,6 +70,12 @@ std::vector<CompanionStart> Starts(const std::string& program) {
         starts.push_back(s);
     }
     return starts;
+}
+
+// The system passes an empty command line on as "" or as the program's own
+// quoted path; either way the program gets no arguments.
+bool NoArguments(const CompanionStart& start, const std::string& program) {
+    return start.commandLine.empty() || start.commandLine == "\"" + program + "\"";
 }
 
 bool WaitForStart(const std::string& program, CompanionStart* start = nullptr) {
@@ -125,7 +148,7 @@ TEST(Launcher, ShowModeRunsTheCompanionWithNoArgumentsInOurCurrentDirectory) {
     ts::Process p = saver.Launch("/s", elsewhere.Path());
     CompanionStart start;
     ASSERT_TRUE(WaitForStart(companion, &start));
-    EXPECT_EQ(start.commandLine, "");
+    EXPECT_TRUE(NoArguments(start, companion)) << start.commandLine;
     EXPECT_EQ(_stricmp(start.currentDir.c_str(), elsewhere.Path().c_str()), 0) << start.currentDir;
 
     // Nothing of ours on screen but the minimized application window.
@@ -138,7 +161,7 @@ TEST(Launcher, ShowModeRunsTheCompanionWithNoArgumentsInOurCurrentDirectory) {
 }
 
 TEST(Launcher, ExtensionIsRemovedByCount) {
-    SaverFolder saver("Ocean.sc");
+    SaverFolder saver(kLauncherNames[1]);
     std::string companion = saver.AddProgram("Ocea.exe");
     std::string wrong = saver.AddProgram("Ocean.exe");
     ts::Process p = saver.Launch("/s");
@@ -168,7 +191,7 @@ TEST_P(CompanionExit, EndsTheLauncherWithinHalfASecond) {
     ASSERT_TRUE(p.Wait(kWait));
     DWORD lag = GetTickCount() - companionEnd;
     std::printf("launcher ended %lu ms after its companion (exit code %lu)\n", lag, GetParam());
-    EXPECT_LT(lag, 2000u);
+    EXPECT_LT(lag, 1500u);
     EXPECT_EQ(p.ExitCode(), 0u);
 }
 
@@ -191,7 +214,7 @@ TEST(Launcher, CompanionKeepsRunningWhenTheLauncherIsKilled) {
 TEST(Launcher, SecondLauncherIsRefusedWhileOneRuns) {
     SaverFolder saver;
     std::string companion = saver.AddProgram("OCEAN.exe", 30000, 0);
-    SaverFolder other("Forest.scr");
+    SaverFolder other(kLauncherNames[2]);
     std::string otherCompanion = other.AddProgram("Forest.exe");
     ts::Process first = saver.Launch("/s");
     CompanionStart start;
@@ -298,7 +321,7 @@ TEST(Launcher, ConfiguratorStartsAndTheLauncherEndsWithoutWaiting) {
     EXPECT_EQ(p.ExitCode(), 0u);
     CompanionStart start;
     ASSERT_TRUE(WaitForStart(configurator, &start));
-    EXPECT_EQ(start.commandLine, "");
+    EXPECT_TRUE(NoArguments(start, configurator)) << start.commandLine;
     EXPECT_EQ(_stricmp(start.currentDir.c_str(), elsewhere.Path().c_str()), 0) << start.currentDir;
     HANDLE c = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, start.pid);
     ASSERT_NE(c, nullptr);
