@@ -44,7 +44,10 @@ void TTimer::update() {
     if (running_) KillTimer(window_, 1);
     running_ = false;
     if (!enabled_ || interval_ == 0 || !onTimer_) return;
-    if (!SetTimerCall(window_, 1, interval_, nullptr)) throw EOutOfResources("Not enough timers available");
+    if (!SetTimerCall(window_, 1, interval_, nullptr)) {
+        enabled_ = false;
+        throw EOutOfResources("Not enough timers available");
+    }
     running_ = true;
 }
 

@@ -11,7 +11,7 @@ public:
 
     bool Enabled() const { return enabled_; }
     // Raises EOutOfResources "Not enough timers available" when the system
-    // refuses the timer; the timer then stays stopped.
+    // refuses the timer; the timer is then left disabled.
     void SetEnabled(bool v);
     UINT Interval() const { return interval_; }
     void SetInterval(UINT v);
