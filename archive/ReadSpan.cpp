@@ -59,24 +59,37 @@ void SetFileDosTime(HANDLE file, uint32_t dos) {
 }  // namespace
 
 // The volumes come through the disk checks, the joined file is OutFile.
+// Copies move in chunks of the joining's 8 KiB buffer; the file system sees
+// blocks of IoBlock, since a system call per 8 KiB is what a join would
+// spend its time on.
 class TZipBuilder::JoinHooks : public JoinIO {
 public:
-    // The source keeps its own position: start it in step with the file.
-    explicit JoinHooks(TZipBuilder& zip) : zip_(zip), in_(zip.InFile) { in_.Seek(0); }
+    explicit JoinHooks(TZipBuilder& zip) : zip_(zip), raw_(zip.InFile), in_(raw_, IoBlock) {
+        pending_.reserve(IoBlock);
+    }
 
     ByteSource& In() override { return in_; }
     int DiskNr() const override { return zip_.DiskNr; }
     void GetNewDisk(int n) override {
         zip_.GetNewDisk(n);
-        in_.Seek(0);
+        in_.Reset();
     }
     bool Write(const void* data, size_t len) override {
-        DWORD done = 0;
-        if (!WriteFile(zip_.OutFile.Get(), data, static_cast<DWORD>(len), &done, nullptr) || done != len)
-            return false;
+        if (pending_.size() + len > IoBlock && !Flush()) return false;
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        pending_.insert(pending_.end(), bytes, bytes + len);
         outPos_ += len;
         if (zip_.ReportWrites && zip_.OnProgress) zip_.OnProgress(&zip_, ProgAdvance, "", static_cast<long>(len));
         return true;
+    }
+    // Writes what is pending; false when the file took less.
+    bool Flush() {
+        DWORD done = 0;
+        bool ok = pending_.empty() ||
+                  (WriteFile(zip_.OutFile.Get(), pending_.data(), static_cast<DWORD>(pending_.size()), &done, nullptr) &&
+                   done == pending_.size());
+        pending_.clear();
+        return ok;
     }
     uint64_t OutPosition() override { return outPos_; }
     void SetReportWrites(bool on) override { zip_.ReportWrites = on; }
@@ -89,12 +102,16 @@ public:
     }
 
 private:
+    static constexpr size_t IoBlock = 1 << 20;
+
     void Progress(ProgressType kind, const String& name, long size) {
         if (zip_.OnProgress) zip_.OnProgress(&zip_, kind, name, size);
     }
 
     TZipBuilder& zip_;
-    FileSource in_;
+    FileSource raw_;
+    BufferedSource in_;
+    std::vector<uint8_t> pending_;
     uint64_t outPos_ = 0;
 };
 
@@ -176,6 +193,7 @@ int TZipBuilder::ReadSpan(const String& readName, String& outName) {
         DiskNr = end.ThisDiskNr;
         JoinHooks hooks(*this);
         JoinSpannedSet(hooks, end);
+        if (!hooks.Flush()) throw EZipBuilder(ZM_EndWriteError, true);
     } catch (const EZipBuilder& e) {
         ShowExceptionError(e);
         result = -7;
