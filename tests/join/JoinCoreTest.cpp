@@ -4,6 +4,8 @@
 // volume gave it).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -181,6 +183,25 @@ TEST(JoinCore, JoinedSetIsTheOneVolumeArchive) {
         ASSERT_EQ(Join(io), 0);
         EXPECT_TRUE(io.out == Expected(c.archive, lastEnd)) << "joined " << io.out.size() << " bytes";
     }
+}
+
+// Outside readers take the joined file as an ordinary archive.
+TEST(JoinCore, PythonReadsTheJoinedArchive) {
+    if (std::system("python3 -c '' 2>/dev/null") != 0) GTEST_SKIP() << "no python3";
+    zipwrite::Archive a = ThreeFiles();
+    a.entries[1].dataDescriptor = true;
+    a.comment = std::string(40, 'k');
+    zipwrite::SpanOptions o;
+    o.volumeSize = 400;
+    MemoryVolumes io(zipwrite::buildSpanned(a, o));
+    ASSERT_EQ(Join(io), 0);
+    std::string path = testing::TempDir() + "joined_by_test.zip";
+    zipwrite::save(path, io.out);
+    std::string check = "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                        "sys.exit(z.testzip() is not None or z.namelist() != ['docs/readme.txt', 'raw.bin', "
+                        "'last.txt'] or z.comment != b'k' * 40)\" " + path;
+    EXPECT_EQ(std::system(check.c_str()), 0);
+    std::remove(path.c_str());
 }
 
 TEST(JoinCore, CentralDirectoryOnAnEarlierVolumeIsRequestedFirst) {
