@@ -1,5 +1,6 @@
 #include "Graphics.h"
 #include <cctype>
+#include <cstdint>
 
 COLORREF ColorToRGB(TColor color) {
     if (color & clSystemColor) return GetSysColor(static_cast<int>(color & 0xFF));
@@ -22,23 +23,66 @@ HFONT TFont::Handle() {
 
 static const char kInvalidBitmap[] = "Bitmap image is not valid";
 
-// The file header and the size field of the info header that follows it.
-static void checkBitmapHeader(const String& path) {
+static String readWholeFile(const String& path) {
     KernelHandle file = OpenedFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw EFOpenError("Cannot open file \"" + path + "\"");
-    unsigned char head[18];
-    DWORD got = 0;
-    if (!ReadFile(file.get(), head, sizeof head, &got, nullptr) || got != sizeof head || head[0] != 'B' ||
-        head[1] != 'M')
-        throw EInvalidGraphic(kInvalidBitmap);
-    DWORD infoSize = head[14] | head[15] << 8 | head[16] << 16 | static_cast<DWORD>(head[17]) << 24;
-    if (infoSize != sizeof(BITMAPCOREHEADER) && infoSize < sizeof(BITMAPINFOHEADER))
-        throw EInvalidGraphic(kInvalidBitmap);
+    String bytes;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) throw EReadError("Stream read error");
+        if (got == 0) return bytes;
+        bytes.append(buffer, got);
+    }
+}
+
+static unsigned long long little(const String& b, size_t at, int count) {
+    unsigned long long v = 0;
+    for (int i = count - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// Whether the headers describe pixel data that the file really holds; the
+// system loader is only handed files that pass.
+static bool plausibleBitmap(const String& b) {
+    const size_t fileHeader = 14;
+    if (b.size() < fileHeader + sizeof(BITMAPCOREHEADER) || b[0] != 'B' || b[1] != 'M') return false;
+    unsigned long long bitsAt = little(b, 10, 4), infoSize = little(b, 14, 4);
+    if (infoSize > b.size() - fileHeader) return false;
+    long long width, height;
+    unsigned bitCount;
+    unsigned long long compression = BI_RGB, imageSize = 0;
+    if (infoSize == sizeof(BITMAPCOREHEADER)) {
+        width = static_cast<long long>(little(b, 18, 2));
+        height = static_cast<long long>(little(b, 20, 2));
+        bitCount = static_cast<unsigned>(little(b, 24, 2));
+    } else if (infoSize >= sizeof(BITMAPINFOHEADER)) {
+        width = static_cast<int32_t>(little(b, 18, 4));
+        height = static_cast<int32_t>(little(b, 22, 4));
+        bitCount = static_cast<unsigned>(little(b, 28, 2));
+        compression = little(b, 30, 4);
+        imageSize = little(b, 34, 4);
+    } else {
+        return false;
+    }
+    if (height < 0) height = -height;
+    if (width <= 0 || height == 0) return false;
+    unsigned long long need;
+    if (compression == BI_RGB || compression == BI_BITFIELDS) {
+        if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+            return false;
+        need = (static_cast<unsigned long long>(width) * bitCount + 31) / 32 * 4 * height;
+    } else if (compression == BI_RLE8 || compression == BI_RLE4) {
+        need = imageSize;
+    } else {
+        return false;
+    }
+    return bitsAt <= b.size() && need <= b.size() - bitsAt;
 }
 
 void TBitmap::LoadFromFile(const String& path) {
-    checkBitmapHeader(path);
+    if (!plausibleBitmap(readWholeFile(path))) throw EInvalidGraphic(kInvalidBitmap);
     BitmapHandle loaded(static_cast<HBITMAP>(
         LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
     BITMAP info = {};

@@ -1,0 +1,333 @@
+// The class layer in-process. Modal boxes are answered from a second thread
+// the way a user would: find the box, read it, press its button.
+#include <gtest/gtest.h>
+#include <thread>
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Runs `show`, which puts up a modal box, while a second thread reads the
+// box and presses `button`.
+ts::MessageBoxInfo AnswerWhile(const std::function<void()>& show, const std::string& button = "OK") {
+    ts::MessageBoxInfo info;
+    bool answered = false;
+    std::thread user([&] { answered = ts::AnswerMessageBox(GetCurrentProcessId(), button, 10000, &info); });
+    show();
+    user.join();
+    EXPECT_TRUE(answered) << "no box came up";
+    return info;
+}
+
+std::vector<String> Lines(const TStringList& list) {
+    std::vector<String> lines;
+    for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
+    return lines;
+}
+
+struct TextCase {
+    String text;
+    std::vector<String> lines;
+};
+
+class SplitLines : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(SplitLines, SetTextAndLoadFromFileAgree) {
+    TStringList fromText;
+    fromText.SetText(GetParam().text);
+    EXPECT_EQ(Lines(fromText), GetParam().lines);
+
+    ts::TempDir dir("vcl");
+    ts::WriteFile(dir / "list.txt", GetParam().text);
+    TStringList fromFile;
+    fromFile.Add("stale");
+    fromFile.LoadFromFile(dir / "list.txt");
+    EXPECT_EQ(Lines(fromFile), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StringList, SplitLines,
+    ::testing::Values(TextCase{"", {}}, TextCase{"a\r\nb\r\n", {"a", "b"}}, TextCase{"a\nb\n", {"a", "b"}},
+                      TextCase{"a\rb\r", {"a", "b"}}, TextCase{"a\nb", {"a", "b"}},
+                      TextCase{"a\r\n\r\nb", {"a", "", "b"}},              // an empty line counts
+                      TextCase{"a\n\n", {"a", ""}},                        // two breaks at the end
+                      TextCase{"a\n\rb", {"a", "", "b"}},                  // LF CR is two breaks
+                      TextCase{"\r\n", {""}},
+                      TextCase{String("a\nb\0c\nd", 7), {"a", "b"}},      // NUL ends the text
+                      TextCase{" x\t \r\n\tY ", {" x\t ", "\tY "}}));     // nothing trimmed
+
+TEST(StringList, IndexErrorsNameTheIndex) {
+    TStringList list;
+    list.Add("only");
+    for (int bad : {1, -1, 7}) {
+        try {
+            list.Strings(bad);
+            ADD_FAILURE() << bad;
+        } catch (const EStringListError& e) {
+            EXPECT_EQ(e.Message, "List index out of bounds (" + std::to_string(bad) + ")");
+        }
+    }
+}
+
+TEST(StringList, FileThatCannotBeOpenedRaisesFileOpenError) {
+    ts::TempDir dir("vcl");
+    TStringList list;
+    list.Add("kept");
+    EXPECT_THROW(list.LoadFromFile(dir / "missing.lst"), EFOpenError);
+    EXPECT_THROW(list.LoadFromFile(dir.Path()), EFOpenError);
+    EXPECT_EQ(Lines(list), std::vector<String>{"kept"});
+}
+
+TEST(SysUtils, FileAndDirectoryExistence) {
+    ts::TempDir dir("vcl");
+    ts::WriteFile(dir / "a.txt", "x");
+    ts::MakeDir(dir / "sub.bmp");
+    EXPECT_TRUE(FileExists(dir / "a.txt"));
+    EXPECT_FALSE(DirectoryExists(dir / "a.txt"));
+    EXPECT_FALSE(FileExists(dir / "sub.bmp"));
+    EXPECT_TRUE(DirectoryExists(dir / "sub.bmp"));
+    EXPECT_FALSE(FileExists(dir / "none.txt"));
+    EXPECT_FALSE(DirectoryExists(dir / "none"));
+    EXPECT_FALSE(FileExists(dir / "*.txt")) << "a pattern is not a file";
+}
+
+TEST(Application, TitleFromTheFileName) {
+    const std::pair<String, String> cases[] = {
+        {"C:\\WINDOWS\\OCEAN.SCR", "Ocean"}, {"C:\\a.b\\my.saver.scr", "my"}, {"X:\\NOEXT", "Noext"},
+        {"C:\\x\\AB\xc9.scr", "Ab\xe9"},  // lower-cased in the ANSI code page
+        {"C:\\x\\.scr", ""},                {"Q.EXE", "Q"}};
+    for (const auto& c : cases) EXPECT_EQ(TitleFromPath(c.first), c.second) << c.first;
+    EXPECT_EQ(Application->Title, TitleFromPath(Application->ExeName()));
+}
+
+TEST(Application, ExceptionBoxAppendsADotAfterCharactersAbove) {
+    const std::pair<String, String> cases[] = {{"Error", "Error."},  {"Done.", "Done."}, {"Why?", "Why?."},
+                                               {"Oops!", "Oops!"},   {"(x)", "(x)"},     {"x-", "x-"},
+                                               {"path/", "path/."}, {"\xe9", "\xe9."}};
+    for (const auto& c : cases) {
+        ts::MessageBoxInfo box = AnswerWhile([&] { Application->ShowException(Exception(c.first)); });
+        EXPECT_EQ(box.Text(), c.second);
+        EXPECT_EQ(box.caption, Application->Title);
+        EXPECT_TRUE(box.hasIcon);
+        EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+    }
+}
+
+TEST(Application, ShowMessageHasNoIconAndTheTitle) {
+    ts::MessageBoxInfo box = AnswerWhile([] { ShowMessage("Hello there"); });
+    EXPECT_EQ(box.Text(), "Hello there");
+    EXPECT_EQ(box.caption, Application->Title);
+    EXPECT_FALSE(box.hasIcon);
+    EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+}
+
+TEST(Application, TerminateOnlyPostsTheQuitRequest) {
+    Application->Terminate();
+    EXPECT_FALSE(Application->Terminated());
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// A form whose constructor checks that its variable is already set.
+class TProbeForm;
+TProbeForm* probeForm = nullptr;
+bool failCreate = false;
+
+class TProbeForm : public TForm {
+public:
+    explicit TProbeForm(TComponent* owner) : TForm(owner, "TProbeForm") {
+        sawItself = probeForm == this;
+        SetBorderStyle(bsSingle);
+        SetBorderIcons(biSystemMenu);
+        SetClientWidth(300);
+        SetClientHeight(200);
+        SetCaption("Probe");
+        OnCreate = [this](TObject*) {
+            created = true;
+            if (failCreate) throw Exception("Bad start");
+        };
+    }
+    bool sawItself = false;
+    bool created = false;
+};
+
+TEST(Forms, CreateFormFillsTheVariableFirstAndShowsOnCreateErrors) {
+    failCreate = true;
+    ts::MessageBoxInfo box = AnswerWhile([] { Application->CreateForm(probeForm); });
+    failCreate = false;
+    ASSERT_NE(probeForm, nullptr);
+    EXPECT_TRUE(probeForm->sawItself);
+    EXPECT_TRUE(probeForm->created);
+    EXPECT_EQ(box.Text(), "Bad start.");
+    EXPECT_TRUE(box.hasIcon);
+    EXPECT_EQ(Application->MainForm(), probeForm);
+
+    HWND w = probeForm->Handle();
+    EXPECT_EQ(ts::ClassName(w), "TProbeForm");
+    EXPECT_EQ(ts::WindowText(w), "Probe");
+    EXPECT_FALSE(ts::Visible(w)) << "created hidden";
+    EXPECT_EQ(GetWindow(w, GW_OWNER), Application->Handle());
+    LONG style = GetWindowLongA(w, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+    EXPECT_EQ(ts::ClientRect(w).right, 300);
+    EXPECT_EQ(ts::ClientRect(w).bottom, 200);
+
+    // The client size survives a change of frame.
+    probeForm->SetBorderStyle(bsNone);
+    EXPECT_FALSE(GetWindowLongA(w, GWL_STYLE) & WS_CAPTION);
+    EXPECT_EQ(ts::ClientRect(w).right, 300);
+    EXPECT_EQ(probeForm->Width(), 300);
+
+    delete probeForm;
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    EXPECT_FALSE(IsWindow(w));
+}
+
+TEST(Forms, ScreenCentreAndMinimizedState) {
+    Application->CreateForm(probeForm);
+    probeForm->SetPosition(poScreenCenter);
+    probeForm->Show();
+    RECT r = ts::WindowRect(probeForm->Handle());
+    EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+    EXPECT_NEAR((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+    probeForm->SetWindowState(wsMinimized);
+    EXPECT_TRUE(IsIconic(probeForm->Handle()));
+    delete probeForm;
+}
+
+TEST(Forms, MessageBoxDisablesTheOtherWindowsWhileUp) {
+    Application->CreateForm(probeForm);
+    probeForm->Show();
+    HWND w = probeForm->Handle();
+    bool disabledMeanwhile = false;
+    std::thread user([&] {
+        ts::MessageBoxInfo info;
+        if (ts::WaitForMessageBox(GetCurrentProcessId(), 10000, &info)) {
+            disabledMeanwhile = !IsWindowEnabled(w);
+            ts::PressButton(info.handle, "OK");
+        }
+    });
+    EXPECT_EQ(Application->MessageBox("text", "caption", MB_OK), IDOK);
+    user.join();
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_TRUE(IsWindowEnabled(w));
+    delete probeForm;
+}
+
+// Handles messages until `done` or a generous bound.
+bool PumpUntil(const std::function<bool()>& done) {
+    return ts::WaitUntil([&] {
+        Application->ProcessMessages();
+        return done();
+    }, 10000, 10);
+}
+
+TEST(Timer, TicksAndShowsErrorsOfItsHandler) {
+    TComponent owner(nullptr);
+    TTimer* timer = new TTimer(&owner);
+    int ticks = 0;
+    timer->SetInterval(20);
+    timer->SetOnTimer([&](TObject* sender) {
+        EXPECT_EQ(sender, timer);
+        ++ticks;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return ticks >= 2; }));
+
+    timer->SetOnTimer([&](TObject*) {
+        timer->SetEnabled(false);
+        throw Exception("Tick failed");
+    });
+    ts::MessageBoxInfo box = AnswerWhile([&] { PumpUntil([&] { return !timer->Enabled(); }); });
+    EXPECT_EQ(box.Text(), "Tick failed.");
+}
+
+UINT_PTR WINAPI RefuseTimer(HWND, UINT_PTR, UINT, TIMERPROC) { return 0; }
+
+TEST(Timer, RefusedTimerRaises) {
+    TComponent owner(nullptr);
+    TTimer* timer = new TTimer(&owner);
+    timer->SetEnabled(false);
+    timer->SetOnTimer([](TObject*) {});
+    TTimer::SetTimerCall = RefuseTimer;
+    try {
+        timer->SetEnabled(true);
+        ADD_FAILURE() << "no exception";
+    } catch (const EOutOfResources& e) {
+        EXPECT_EQ(e.Message, "Not enough timers available");
+    }
+    TTimer::SetTimerCall = ::SetTimer;
+    EXPECT_FALSE(timer->Enabled());
+}
+
+struct PictureCase {
+    const char* name;
+    std::string bytes;
+    const char* error;  // null: loads
+};
+
+class LoadPicture : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(LoadPicture, BitmapsOnly) {
+    ts::TempDir dir("vcl");
+    ts::WriteFile(dir / GetParam().name, GetParam().bytes);
+    Application->CreateForm(probeForm);
+    TImage* image = new TImage(probeForm);
+    image->SetBounds(0, 0, 26, 21);
+    image->AutoSize = true;
+    if (!GetParam().error) {
+        image->LoadFromFile(dir / GetParam().name);
+        EXPECT_EQ(image->Width(), 20);
+        EXPECT_EQ(image->Height(), 10);
+        EXPECT_EQ(image->Left(), 0);
+    } else {
+        try {
+            image->LoadFromFile(dir / GetParam().name);
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, GetParam().error);
+        }
+        EXPECT_EQ(image->Width(), 26);
+        EXPECT_TRUE(image->Picture().Bitmap().Empty());
+    }
+    delete probeForm;
+}
+
+const std::string kGood = ts::BitmapBytes(20, 10, RGB(0, 0, 255));
+INSTANTIATE_TEST_SUITE_P(
+    Image, LoadPicture,
+    ::testing::Values(PictureCase{"good.bmp", kGood, nullptr}, PictureCase{"GOOD.BMP", kGood, nullptr},
+                      PictureCase{"text.bmp", "this is no bitmap", "Bitmap image is not valid"},
+                      PictureCase{"short.bmp", "BM", "Bitmap image is not valid"},
+                      PictureCase{"cut.bmp", kGood.substr(0, 60), "Bitmap image is not valid"},
+                      PictureCase{"bad-header.bmp", kGood.substr(0, 14) + std::string(40, '\xff'),
+                                  "Bitmap image is not valid"},
+                      PictureCase{"good.png", kGood, "Unknown picture file extension (.png)"}));
+
+// Records the order in which probes go.
+std::vector<int> gone;
+class Probe : public TComponent {
+public:
+    Probe(TComponent* owner, int id) : TComponent(owner), id_(id) {}
+    ~Probe() override { gone.push_back(id_); }
+
+private:
+    int id_;
+};
+
+TEST(Component, OwnerFreesWhatItOwnsLastFirst) {
+    gone.clear();
+    {
+        Probe owner(nullptr, 0);
+        new Probe(&owner, 1);
+        Probe* two = new Probe(&owner, 2);
+        new Probe(two, 21);
+        Probe* three = new Probe(&owner, 3);
+        delete three;  // leaves its owner's list
+        EXPECT_EQ(owner.ComponentCount(), 2);
+    }
+    EXPECT_EQ(gone, (std::vector<int>{3, 0, 2, 21, 1}));
+}
+
+}  // namespace
