@@ -95,6 +95,16 @@ void checkInstalledPath(const std::string& path) {
                      std::to_string(kMaxInstalledPath) + " characters");
 }
 
+// On Windows a name the ANSI code page cannot hold fails to convert.
+std::string fileName(const fs::path& p) {
+  try {
+    return p.filename().string();
+  } catch (const std::exception&) {
+    throw InputError("a name in folder " + quoted(p.parent_path().string()) +
+                     " cannot be written in the ANSI code page");
+  }
+}
+
 // Collects a folder and, after it, each subfolder as a line of its own, so that the
 // setup program creates every level before the one below it.
 void walk(const fs::path& src, const std::string& line, std::vector<Folder>& out) {
@@ -105,7 +115,7 @@ void walk(const fs::path& src, const std::string& line, std::vector<Folder>& out
   if (ec) throw InputError("cannot read folder " + quoted(src.string()) + ": " + ec.message());
   for (; it != end; it.increment(ec)) {
     const fs::path& p = it->path();
-    const std::string name = checkedName(p.filename().string(), "in folder " + quoted(src.string()) + ", the name");
+    const std::string name = checkedName(fileName(p), "in folder " + quoted(src.string()) + ", the name");
     if (!seen.insert(foldCase(name)).second)
       throw InputError("folder " + quoted(src.string()) + " holds two names that Windows cannot tell apart: " +
                        quoted(p.filename().string()));
