@@ -47,17 +47,30 @@ String& TStringList::Strings(int index) {
 
 int TStringList::Add(const String& s) {
     items_.push_back(s);
+    changed();
     return Count() - 1;
+}
+
+void TStringList::Clear() {
+    items_.clear();
+    changed();
+}
+
+void TStringList::Assign(const TStringList& other) {
+    items_ = other.items_;
+    changed();
 }
 
 void TStringList::Insert(int index, const String& s) {
     if (index != Count()) checkIndex(index);
     items_.insert(items_.begin() + index, s);
+    changed();
 }
 
 void TStringList::Delete(int index) {
     checkIndex(index);
     items_.erase(items_.begin() + index);
+    changed();
 }
 
 int TStringList::IndexOf(const String& s) const {
@@ -78,6 +91,7 @@ void TStringList::SetText(const String& text) {
         if (p < end && text[p] == '\r') ++p;
         if (p < end && text[p] == '\n') ++p;
     }
+    changed();
 }
 
 String TStringList::Text() const {

@@ -61,17 +61,23 @@ public:
     void Insert(int index, const String& s);
     void Delete(int index);
     int IndexOf(const String& s) const;
-    void Clear() { items_.clear(); }
-    void Assign(const TStringList& other) { items_ = other.items_; }
+    void Clear();
+    void Assign(const TStringList& other);
     // Line breaks: CR, LF or CR LF; a NUL ends the text; a final break adds
     // no empty line. Raises EFOpenError when the file cannot be opened.
     void LoadFromFile(const String& path);
     void SetText(const String& text);
     // The lines, each followed by CR LF.
     String Text() const;
+    // Raised after every change through the methods above (a list box shows
+    // its items this way).
+    TNotifyEvent OnChange;
 
 private:
     void checkIndex(int index) const;
+    void changed() {
+        if (OnChange) OnChange(this);
+    }
     std::vector<String> items_;
 };
 using TStrings = TStringList;

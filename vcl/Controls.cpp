@@ -71,6 +71,11 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
     }
+    if (msg == WM_CTLCOLORSTATIC) {
+        if (TWinControl* child = FromHandle(reinterpret_cast<HWND>(lParam)))
+            if (HBRUSH brush = child->CtlColor(reinterpret_cast<HDC>(wParam)))
+                return reinterpret_cast<LRESULT>(brush);
+    }
     return DefWindowProcA(handle_, msg, wParam, lParam);
 }
 

@@ -33,6 +33,8 @@ public:
     void SetCaption(const String& text) { SetWindowTextA(handle_, text.c_str()); }
 
     const TFont& Font() const { return font_; }
+    // What this window's background is painted with; null for the default.
+    virtual HBRUSH BackgroundBrush() const { return nullptr; }
     // Sets the font of this window and of its child controls.
     void SetFont(const String& name, int height);
 
@@ -49,6 +51,10 @@ protected:
     virtual LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam);
     // A notification (WM_COMMAND code) the parent received from this control.
     virtual void Command(WORD) {}
+    // The brush a static child paints its background with (WM_CTLCOLORSTATIC
+    // at the parent); null leaves it to the system.
+    virtual HBRUSH CtlColor(HDC) { return nullptr; }
+
     static LRESULT CALLBACK StaticWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
     // Registers a window class using StaticWndProc, once per name.
     static void RegisterClassOnce(const char* className, UINT style);

@@ -250,6 +250,12 @@ void TForm::SetBorderIcons(TBorderIcons v) {
     applyStyle();
 }
 
+void TForm::SetDefaultButton(TWinControl* button) {
+    if (defaultButton_) SendMessageA(defaultButton_->Handle(), BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    defaultButton_ = button;
+    if (button) SendMessageA(button->Handle(), BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
 void TForm::SetColor(TColor v) {
     color_ = v;
     brush_.reset(CreateSolidBrush(ColorToRGB(v)));

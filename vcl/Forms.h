@@ -119,7 +119,8 @@ public:
     // Closing the main form ends the program; any other form is hidden.
     void Close() { SendMessageA(Handle(), WM_CLOSE, 0, 0); }
     // The button Enter presses, or null.
-    void SetDefaultButton(TWinControl* button) { defaultButton_ = button; }
+    void SetDefaultButton(TWinControl* button);
+    HBRUSH BackgroundBrush() const override { return brush_.get(); }
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;

@@ -7,7 +7,7 @@ COLORREF ColorToRGB(TColor color) {
     return color;
 }
 
-HFONT TFont::Handle() {
+HFONT TFont::Handle() const {
     if (!handle_ || madeName_ != Name || madeHeight_ != Height) {
         LOGFONTA lf = {};
         lf.lfHeight = Height;

@@ -26,12 +26,12 @@ public:
     String Name = "MS Sans Serif";
     int Height = -11;
     // A font object for the current name and height, made on demand.
-    HFONT Handle();
+    HFONT Handle() const;
 
 private:
-    FontHandle handle_;
-    String madeName_;
-    int madeHeight_ = 0;
+    mutable FontHandle handle_;
+    mutable String madeName_;
+    mutable int madeHeight_ = 0;
 };
 
 // A device-dependent picture loaded from a Windows bitmap file.

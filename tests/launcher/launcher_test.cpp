@@ -10,18 +10,10 @@ const DWORD kWait = 10000;  // generous bound for anything that should happen "a
 
 const char* const kLauncherNames[] = {"OCEAN.SCR", "Ocean.sc", "Forest.scr"};
 
-// Under Xvfb there is no window manager, and Wine then waits two seconds for
-// one whenever a managed window is hidden, e.g. at exit. Leave the launcher
-// copies' windows unmanaged (Wine draws the frames itself), so their end is
-// measured and not that wait.
+// Launcher copies end without Wine waiting for a window manager.
 class UnmanagedWindows : public ::testing::Environment {
 public:
-    void SetUp() override {
-        for (const char* name : kLauncherNames) {
-            std::string key = std::string("Software\\Wine\\AppDefaults\\") + name + "\\X11 Driver";
-            RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Managed", REG_SZ, "N", 2);
-        }
-    }
+    void SetUp() override { ts::UseUnmanagedWindows({std::begin(kLauncherNames), std::end(kLauncherNames)}); }
 };
 ::testing::Environment* const kUnmanaged = ::testing::AddGlobalTestEnvironment(new UnmanagedWindows);
 

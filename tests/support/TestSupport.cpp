@@ -240,6 +240,25 @@ void ProgressRange(HWND bar, int* low, int* high) {
     *high = static_cast<int>(SendMessageA(bar, PBM_GETRANGE, FALSE, 0));
 }
 
+// --- Wine ---
+
+void UseUnmanagedWindows(const std::vector<std::string>& exeNames) {
+    HKEY wine;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Wine", 0, KEY_READ, &wine) != ERROR_SUCCESS) return;
+    RegCloseKey(wine);
+    for (const std::string& name : exeNames) {
+        std::string key = "Software\\Wine\\AppDefaults\\" + name + "\\X11 Driver";
+        RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Managed", REG_SZ, "N", 2);
+    }
+}
+
+std::string ThisExeName() {
+    char buffer[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    std::string path(buffer, n);
+    return path.substr(path.find_last_of("\\/") + 1);
+}
+
 // --- files and folders ---
 
 TempDir::TempDir(const std::string& prefix) {

@@ -86,6 +86,16 @@ bool AnswerMessageBox(DWORD pid, const std::string& button, DWORD timeoutMs, Mes
 int ProgressPos(HWND bar);
 void ProgressRange(HWND bar, int* low, int* high);
 
+// --- Wine ---
+// Under Xvfb there is no window manager, and Wine then waits two seconds for
+// one whenever a managed window is hidden or destroyed. Makes the windows of
+// programs with these file names (e.g. "OCEAN.SCR") unmanaged, so Wine draws
+// their frames itself and nothing waits; programs started later pick it up.
+// Does nothing on Windows.
+void UseUnmanagedWindows(const std::vector<std::string>& exeNames);
+// The file name of the running program.
+std::string ThisExeName();
+
 // --- files and folders ---
 // A new empty folder under the temp folder, removed with its content when
 // the object goes.

@@ -2,11 +2,21 @@
 // the way a user would: find the box, read it, press its button.
 #include <gtest/gtest.h>
 #include <thread>
+#include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "StdCtrls.h"
 #include "TestSupport.h"
 
 namespace {
+
+// Our own windows go without Wine waiting for a window manager; effective
+// from the next run of this program.
+class UnmanagedWindows : public ::testing::Environment {
+public:
+    void SetUp() override { ts::UseUnmanagedWindows({ts::ThisExeName()}); }
+};
+::testing::Environment* const kUnmanaged = ::testing::AddGlobalTestEnvironment(new UnmanagedWindows);
 
 // Runs `show`, which puts up a modal box, while a second thread reads the
 // box and presses `button`.
@@ -304,6 +314,122 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"bad-header.bmp", kGood.substr(0, 14) + std::string(40, '\xff'),
                                   "Bitmap image is not valid"},
                       PictureCase{"good.png", kGood, "Unknown picture file extension (.png)"}));
+
+// A small window of the kind the setup program has.
+class TControlsForm;
+TControlsForm* controlsForm = nullptr;
+
+class TControlsForm : public TForm {
+public:
+    explicit TControlsForm(TComponent* owner) : TForm(owner, "TControlsForm") {
+        SetBorderStyle(bsSingle);
+        SetClientWidth(296);
+        SetClientHeight(175);
+        SetFont("MS Sans Serif", -11);
+        list = new TListBox(this);
+        list->SetBounds(304, 8, 193, 177);
+        label = new TLabel(this);
+        label->SetBounds(8, 8, 281, 129);
+        label->SetAutoSize(false);
+        label->SetWordWrap(true);
+        label->SetTransparent(true);
+        ok = new TButton(this);
+        ok->SetBounds(200, 144, 89, 25);
+        ok->SetCaption("Install");
+        ok->OnClick = [this](TObject* sender) { clicked.push_back(sender); };
+        SetDefaultButton(ok);
+        quit = new TButton(this);
+        quit->SetBounds(104, 144, 89, 25);
+        quit->SetCaption("Quit");
+        quit->OnClick = [this](TObject* sender) { clicked.push_back(sender); };
+        bar = new TProgressBar(this);
+        bar->SetBounds(8, 32, 281, 25);
+    }
+    TListBox* list;
+    TLabel* label;
+    TButton* ok;
+    TButton* quit;
+    TProgressBar* bar;
+    std::vector<TObject*> clicked;
+};
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application->CreateForm(controlsForm);
+        controlsForm->Show();
+    }
+    void TearDown() override { delete controlsForm; }
+    // Presses a key on the form as a user at the keyboard would.
+    void PressKey(WPARAM key) {
+        SetForegroundWindow(controlsForm->Handle());
+        SetFocus(controlsForm->Handle());
+        PostMessageA(controlsForm->Handle(), WM_KEYDOWN, key, 1);
+        PostMessageA(controlsForm->Handle(), WM_KEYUP, key, 0xC0000001);
+        Application->ProcessMessages();
+    }
+};
+
+TEST_F(Controls, EnterPressesTheEnabledDefaultButton) {
+    PressKey(VK_RETURN);
+    EXPECT_EQ(controlsForm->clicked, std::vector<TObject*>{controlsForm->ok});
+    EXPECT_TRUE(GetWindowLongA(controlsForm->ok->Handle(), GWL_STYLE) & BS_DEFPUSHBUTTON);
+    controlsForm->ok->SetEnabled(false);
+    PressKey(VK_RETURN);
+    EXPECT_EQ(controlsForm->clicked.size(), 1u);
+}
+
+TEST_F(Controls, ButtonPressRunsOnClickWithTheButton) {
+    ASSERT_TRUE(ts::PressButton(controlsForm->Handle(), "Quit"));
+    Application->ProcessMessages();
+    EXPECT_EQ(controlsForm->clicked, std::vector<TObject*>{controlsForm->quit});
+}
+
+TEST_F(Controls, ProgressBarStepsThroughRangesAbove65535) {
+    TProgressBar* bar = controlsForm->bar;
+    EXPECT_EQ(bar->Min(), 0);
+    EXPECT_EQ(bar->Max(), 100);
+    bar->SetMax(100000);
+    bar->SetStep(1);
+    bar->SetPosition(65530);
+    for (int i = 0; i < 10; ++i) bar->StepIt();
+    int low = -1, high = -1;
+    ts::ProgressRange(bar->Handle(), &low, &high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 100000);
+    EXPECT_EQ(ts::ProgressPos(bar->Handle()), 65540);
+    bar->SetMin(5);
+    EXPECT_EQ(bar->Max(), 100000);
+}
+
+TEST_F(Controls, ListBoxShowsItsItems) {
+    TStringList* items = controlsForm->list->Items();
+    items->SetText("one\r\ntwo\r\n\r\nfour");
+    HWND box = controlsForm->list->Handle();
+    ASSERT_EQ(SendMessageA(box, LB_GETCOUNT, 0, 0), 4);
+    char text[16] = {};
+    SendMessageA(box, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "four");
+    items->Clear();
+    EXPECT_EQ(SendMessageA(box, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_THROW(items->Strings(0), EStringListError);
+}
+
+TEST_F(Controls, LabelWrapsInItsDesignedBox) {
+    TLabel* label = controlsForm->label;
+    String text = "Welcome to the Ocean setup program. This program will install Ocean on your computer.";
+    label->SetCaption(text);
+    EXPECT_EQ(ts::WindowText(label->Handle()), text);
+    EXPECT_EQ(GetWindowLongA(label->Handle(), GWL_STYLE) & SS_TYPEMASK, SS_LEFT);
+    EXPECT_EQ(label->Width(), 281);
+    EXPECT_EQ(label->Height(), 129);
+
+    // With AutoSize back on, a single-line label takes its text's size.
+    label->SetWordWrap(false);
+    label->SetAutoSize(true);
+    EXPECT_GT(label->Width(), 281);
+    EXPECT_LT(label->Height(), 30);
+}
 
 // Records the order in which probes go.
 std::vector<int> gone;
