@@ -1,0 +1,368 @@
+// The byte-level reading of end records and central directories, on bytes in
+// memory.
+#include <gtest/gtest.h>
+
+#include "Fixtures.h"
+#include "ZipDir.h"
+#include "ZipMsg.h"
+
+namespace {
+
+using zipwrite::Bytes;
+
+ZipEndSearch Find(const Bytes& b) {
+    MemorySource src(b.data(), b.size());
+    return FindEndRecord(src);
+}
+
+// One volume: a short header is the end.
+class OneVolume : public CentralDirHooks {
+public:
+    void ShortHeader() override { throw ZipFormatError(ZM_CentralReadError); }
+    void HostBytes(uint8_t, uint8_t) override {}
+    void Convert(String&) override {}
+};
+
+// Lists bytes as the component does; returns the error id, 0 on success.
+int ListBytes(const Bytes& b, ZipDirList& out) {
+    MemorySource raw(b.data(), b.size());
+    try {
+        ZipEndSearch s = FindEndRecord(raw);
+        if (!s.found) return ZM_NotAZip;
+        BufferedSource src(raw, 64);  // small blocks: many refills
+        if (!src.Seek(FoundCentralStart(s))) return ZM_ListSeekError;
+        OneVolume hooks;
+        ReadCentralDirectory(src, s.record.TotalEntries, out, hooks);
+        return 0;
+    } catch (const ZipFormatError& e) {
+        return e.Id;
+    }
+}
+
+void Put16(Bytes& b, uint64_t at, uint16_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+TEST(EndRecord, PlainArchiveIsFoundAtTheEnd) {
+    zipwrite::Archive a = fx::Plain(3);
+    Bytes b = zipwrite::build(a);
+    ZipEndSearch s = Find(b);
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(s.record.Signature, ZipEndSig);
+    EXPECT_EQ(s.record.TotalEntries, 3);
+    EXPECT_EQ(s.commentRaw, "");
+    EXPECT_EQ(s.fileSize, static_cast<int64_t>(b.size()));
+    EXPECT_EQ(s.zipEndOffset, s.fileSize);
+    EXPECT_EQ(FoundCentralStart(s), s.record.CentralOffset);
+    EXPECT_FALSE(s.garbage);
+    EXPECT_FALSE(s.firstVolume);
+}
+
+TEST(EndRecord, CommentsOfAnyLengthAreFoundByTheScan) {
+    for (size_t len : {1u, 21u, 22u, 23u, 1000u, 65535u}) {
+        SCOPED_TRACE(len);
+        zipwrite::Archive a = fx::Plain(2);
+        a.comment = std::string(len, 'x');
+        a.comment[0] = 'A';
+        Bytes b = zipwrite::build(a);
+        ZipEndSearch s = Find(b);
+        ASSERT_TRUE(s.found);
+        EXPECT_EQ(s.record.CommentLength, len);
+        EXPECT_EQ(s.commentRaw, a.comment);
+        EXPECT_EQ(s.zipEndOffset, static_cast<int64_t>(b.size()));
+        EXPECT_EQ(FoundCentralStart(s), s.record.CentralOffset);
+        EXPECT_FALSE(s.garbage);
+    }
+}
+
+TEST(EndRecord, CommentEndsAtItsFirstZeroByte) {
+    zipwrite::Archive a = fx::Plain(1);
+    a.comment = std::string("before\0after", 12);
+    ZipEndSearch s = Find(zipwrite::build(a));
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(s.commentRaw, "before");
+}
+
+TEST(EndRecord, TheRecordNearestTheEndWins) {
+    zipwrite::Archive a = fx::Plain(2);
+    Bytes inner = zipwrite::build(fx::Plain(5));
+    // A second, later end record (of a 5-entry archive) followed by 4 bytes.
+    a.trailing.assign(inner.end() - ZipEndSize, inner.end());
+    a.trailing.insert(a.trailing.end(), {1, 2, 3, 4});
+    ZipEndSearch s = Find(zipwrite::build(a));
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(s.record.TotalEntries, 5);
+}
+
+TEST(EndRecord, SelfExtractorPrefixMovesTheFoundStart) {
+    zipwrite::Archive a = fx::Plain(3);
+    a.prefix = Bytes(1000, 0x4D);
+    a.offsetsFromArchiveStart = true;
+    a.comment = "with comment";
+    ZipEndSearch s = Find(zipwrite::build(a));
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(FoundCentralStart(s) - s.record.CentralOffset, 1000);
+}
+
+TEST(EndRecord, FilesWithoutEndRecordAreNotFound) {
+    Bytes big(70000, 'z');
+    Bytes tail = zipwrite::build(fx::Plain(1));
+    // An end record farther than 65557 bytes from the end is out of reach.
+    Bytes far = tail;
+    far.insert(far.end(), 65536, 0);
+    for (const Bytes& b : {Bytes(), Bytes(10, 'P'), Bytes(21, 0), big, far}) {
+        SCOPED_TRACE(b.size());
+        EXPECT_FALSE(Find(b).found);
+    }
+}
+
+TEST(EndRecord, FirstVolumeOfASpannedSetIsRecognised) {
+    zipwrite::SpanOptions opt;
+    opt.volumeSize = 200;
+    auto vols = zipwrite::buildSpanned(fx::Plain(6), opt);
+    ASSERT_GE(vols.size(), 3u);
+    ZipEndSearch first = Find(vols.front());
+    EXPECT_TRUE(first.firstVolume);
+    EXPECT_FALSE(first.found);
+    ZipEndSearch last = Find(vols.back());
+    EXPECT_FALSE(last.firstVolume);
+    ASSERT_TRUE(last.found);
+    EXPECT_EQ(last.record.ThisDiskNr, vols.size() - 1);
+}
+
+// An archive of exactly `size` bytes (its comment fills it up) followed by `tail`.
+Bytes SizedWithTail(size_t size, const Bytes& tail) {
+    zipwrite::Archive a = fx::Plain(2);
+    size_t bare = zipwrite::build(a).size();
+    a.comment = std::string(size - bare, 'c');
+    a.trailing = tail;
+    Bytes b = zipwrite::build(a);
+    EXPECT_EQ(b.size(), size + tail.size());
+    return b;
+}
+
+TEST(EndRecord, OnlyZeroPaddingToABlockIsNotGarbage) {
+    struct Case {
+        size_t archive;
+        Bytes tail;
+        bool garbage;
+    } cases[] = {
+        {4093, {0, 0, 0}, false},           // padded to 4096
+        {4093, {0, 7, 0}, true},            // not all zero
+        {4093, {1, 2, 3}, true},
+        {4092, {0, 0, 0}, true},            // 4095: not a block
+        {3584, Bytes(512, 0), true},        // a whole block of zeros is too much
+        {3585, Bytes(511, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        Bytes b = SizedWithTail(c.archive, c.tail);
+        ZipEndSearch s = Find(b);
+        ASSERT_TRUE(s.found);
+        EXPECT_EQ(s.garbage, c.garbage);
+        EXPECT_EQ(s.zipEndOffset, static_cast<int64_t>(c.archive));
+        EXPECT_EQ(FoundCentralStart(s), s.record.CentralOffset);
+    }
+}
+
+TEST(EndRecord, CommentRunningPastTheEndIsWhatIsThere) {
+    zipwrite::Archive a = fx::Plain(2);
+    a.comment = "abcdefgh";
+    Bytes b = zipwrite::build(a);
+    b.resize(b.size() - 5);
+    ZipEndSearch s = Find(b);
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(s.commentRaw, "abc");
+    EXPECT_FALSE(s.garbage);
+    EXPECT_EQ(FoundCentralStart(s), s.record.CentralOffset);
+    ZipDirList list;
+    EXPECT_EQ(ListBytes(b, list), 0);
+    EXPECT_EQ(list.size(), 2u);
+}
+
+// A source whose seeks or reads fail as a broken disk's would.
+class BrokenSource : public ByteSource {
+public:
+    BrokenSource(bool seeks, int64_t claimed) : seeks_(seeks), claimed_(claimed) {}
+    int64_t Size() override { return claimed_; }
+    bool Seek(int64_t) override { return seeks_; }
+    int64_t Position() const override { return 0; }
+    size_t Read(void*, size_t) override { return 0; }
+
+private:
+    bool seeks_;
+    int64_t claimed_;
+};
+
+TEST(EndRecord, SearchFailuresHaveTheirIds) {
+    struct Case {
+        bool seeks;
+        int64_t size;
+        int id;
+    } cases[] = {{false, 5000, ZM_SeekError}, {true, 5000, ZM_EndReadError}, {true, -1, ZM_SeekError}};
+    for (const Case& c : cases) {
+        BrokenSource src(c.seeks, c.size);
+        try {
+            FindEndRecord(src);
+            ADD_FAILURE() << "no error for id " << c.id;
+        } catch (const ZipFormatError& e) {
+            EXPECT_EQ(e.Id, c.id);
+        }
+    }
+}
+
+TEST(CentralDirectory, EntriesAreDecodedInOrder) {
+    zipwrite::Archive a;
+    a.entries.push_back(zipwrite::file("docs/sub/readme.txt", "hello there", zipwrite::kDeflated));
+    a.entries.push_back(zipwrite::folder("docs/"));
+    a.entries.push_back(zipwrite::file(std::string(300, 'n'), "long name", zipwrite::kStored));
+    a.entries.push_back(zipwrite::file("same.txt", "one", zipwrite::kStored));
+    a.entries.push_back(zipwrite::file("same.txt", "two", zipwrite::kStored));
+    a.entries[0].comment = "entry comment";
+    a.entries[0].host = zipwrite::kHostNtfs;
+    a.entries[0].madeBy = 50;
+    a.entries[0].centralExtra = Bytes(9, 0xEE);
+    a.entries[0].externalAttributes = 0x20;
+    zipwrite::Layout layout;
+    Bytes b = zipwrite::build(a, &layout);
+
+    ZipDirList list;
+    ASSERT_EQ(ListBytes(b, list), 0);
+    ASSERT_EQ(list.size(), 5u);
+    const ZipDirEntry& e = *list[0];
+    EXPECT_EQ(e.FileName, "docs\\sub\\readme.txt");
+    EXPECT_EQ(e.FileComment, "entry comment");
+    EXPECT_EQ(e.HostSystem, 11);
+    EXPECT_EQ(e.VersionMadeBy, 50);
+    EXPECT_EQ(e.Method, 8);
+    EXPECT_EQ(e.Crc32, zipwrite::crc32(fx::Bytes("hello there")));
+    EXPECT_EQ(e.UncompressedSize, 11u);
+    EXPECT_EQ(e.CompressedSize, zipwrite::deflateRaw(fx::Bytes("hello there")).size());
+    EXPECT_EQ(e.FileNameLength, 19);
+    EXPECT_EQ(e.ExtraFieldLength, 9);
+    EXPECT_EQ(e.FileCommentLength, 13);
+    EXPECT_EQ(e.ExternalAttributes, 0x20u);
+    EXPECT_EQ(e.ModDate, a.entries[0].modified.date);
+    EXPECT_EQ(list[1]->FileName, "docs\\");
+    EXPECT_EQ(list[1]->FileComment, "");
+    EXPECT_EQ(list[2]->FileName, std::string(300, 'n'));
+    EXPECT_EQ(list[3]->FileName, "same.txt");
+    EXPECT_EQ(list[4]->FileName, "same.txt");
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->LocalHeaderOffset, layout.localHeaders[i].offset);
+}
+
+TEST(CentralDirectory, NoEntriesListNothing) {
+    ZipDirList list;
+    EXPECT_EQ(ListBytes(zipwrite::build(zipwrite::Archive()), list), 0);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(CentralDirectory, DamageEndsTheListingWithItsIdKeepingEarlierEntries) {
+    struct Case {
+        const char* what;
+        void (*damage)(Bytes& b, const zipwrite::Layout& l);
+        int id;
+        size_t kept;
+    } cases[] = {
+        {"third signature", [](Bytes& b, const zipwrite::Layout& l) { b[l.centralHeaders[2].offset] = 'X'; },
+         ZM_CentralSigError, 2},
+        {"third name runs out", [](Bytes& b, const zipwrite::Layout& l) { Put16(b, l.centralHeaders[2].offset + 28, 60000); },
+         ZM_CentralNameError, 2},
+        {"third comment runs out", [](Bytes& b, const zipwrite::Layout& l) { Put16(b, l.centralHeaders[2].offset + 32, 60000); },
+         ZM_FileCommentError, 3},
+        {"more entries than headers", [](Bytes& b, const zipwrite::Layout& l) { Put16(b, l.endRecord.offset + 10, 9); },
+         ZM_CentralReadError, 3},
+        {"directory before the file", [](Bytes& b, const zipwrite::Layout& l) { Put16(b, l.endRecord.offset + 14, 0x7FFF); },
+         ZM_ListSeekError, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zipwrite::Layout layout;
+        Bytes b = zipwrite::build(fx::Plain(3), &layout);
+        c.damage(b, layout);
+        ZipDirList list;
+        EXPECT_EQ(ListBytes(b, list), c.id);
+        EXPECT_EQ(list.size(), c.kept);
+    }
+}
+
+// Two volumes; a short header moves on to the second, read from its start.
+class TwoVolumes : public ByteSource, public CentralDirHooks {
+public:
+    TwoVolumes(Bytes first, Bytes second) : vols_{std::move(first), std::move(second)} {}
+    int64_t Size() override { return static_cast<int64_t>(vols_[cur_].size()); }
+    bool Seek(int64_t pos) override {
+        if (pos < 0) return false;
+        pos_ = pos;
+        return true;
+    }
+    int64_t Position() const override { return pos_; }
+    size_t Read(void* buf, size_t n) override {
+        MemorySource mem(vols_[cur_].data(), vols_[cur_].size());
+        mem.Seek(pos_);
+        size_t got = mem.Read(buf, n);
+        pos_ += static_cast<int64_t>(got);
+        return got;
+    }
+    void ShortHeader() override {
+        if (cur_ == 1) throw ZipFormatError(ZM_CentralReadError);
+        cur_ = 1;
+        buffered->Reset();
+    }
+    void HostBytes(uint8_t, uint8_t) override {}
+    void Convert(String&) override {}
+    BufferedSource* buffered = nullptr;
+
+private:
+    Bytes vols_[2];
+    int cur_ = 0;
+    int64_t pos_ = 0;
+};
+
+TEST(CentralDirectory, AShortHeaderIsReadAgainFromTheNextVolume) {
+    zipwrite::Layout layout;
+    Bytes b = zipwrite::build(fx::Plain(3), &layout);
+    uint64_t second = layout.centralHeaders[1].offset;
+    uint64_t end = layout.endRecord.offset;
+    // Volume 1 ends 10 bytes into the second header; volume 2 holds it whole.
+    Bytes v1(b.begin() + layout.centralHeaders[0].offset, b.begin() + second + 10);
+    Bytes v2(b.begin() + second, b.begin() + end);
+    TwoVolumes vols(v1, v2);
+    BufferedSource src(vols, 16);
+    vols.buffered = &src;
+    ZipDirList list;
+    ReadCentralDirectory(src, 3, list, vols);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1]->FileName, "b.txt");
+    EXPECT_EQ(list[2]->FileName, "c.txt");
+}
+
+TEST(BufferedSource, ReadsWhatTheFileHolds) {
+    Bytes data(1000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
+    MemorySource raw(data.data(), data.size());
+    BufferedSource src(raw, 64);
+    struct Case {
+        int64_t pos;
+        size_t len;
+        size_t got;
+    } cases[] = {{0, 10, 10},   {60, 10, 10},  {5, 200, 200}, {990, 50, 10},
+                 {1000, 5, 0},  {5000, 5, 0},  {63, 1, 1},    {0, 1000, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        ASSERT_TRUE(src.Seek(c.pos));
+        Bytes out(c.len);
+        ASSERT_EQ(src.Read(out.data(), c.len), c.got);
+        EXPECT_EQ(src.Position(), c.pos + static_cast<int64_t>(c.got));
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + c.got, data.begin() + c.pos));
+    }
+    EXPECT_FALSE(src.Seek(-1));
+}
+
+TEST(Names, ForwardSlashesBecomeBackslashes) {
+    EXPECT_EQ(ReplaceForwardSlash("a/b//c/"), "a\\b\\\\c\\");
+    EXPECT_EQ(ReplaceForwardSlash("plain"), "plain");
+}
+
+}  // namespace
