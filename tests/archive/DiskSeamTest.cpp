@@ -28,6 +28,8 @@ public:
         UINT style;
     };
     std::vector<Shown> prompts;
+    // What inserting the disk of a label does besides the label (its files).
+    std::function<void(const std::string& label)> insert;
 
     UINT DriveType(const std::string&) override { return type; }
     bool VolumeLabel(const std::string&, std::string& out) override {
@@ -41,6 +43,7 @@ public:
         Step s = script.front();
         script.pop_front();
         label = s.labelAfter;
+        if (insert) insert(label);
         return s.answer;
     }
 };
@@ -412,6 +415,103 @@ TEST_F(NumberedSetTest, VolumeLabelsNameEarlierDisksOfASet) {
         EXPECT_EQ(zip.Count(), 0);
         EXPECT_TRUE(disks.prompts.empty());
     }
+}
+
+TEST_F(NumberedSetTest, ListingAsksForTheDisksOfTheDirectory) {
+    zipwrite::SpanOptions opt;
+    opt.volumeSize = kVolumeSize;
+    zipwrite::Layout layout;
+    zipwrite::Archive a = SetContent();
+    auto vols = zipwrite::buildSpanned(a, opt, &layout);
+    size_t first = layout.centralHeaders.front().volume, last = vols.size() - 1;
+    ASSERT_EQ(first + 1, last);
+    std::string path = dir / "disk.zip";
+    auto label = [](size_t volume) { return "PKBACK# 00" + std::to_string(volume + 1); };
+    struct Case {
+        const char* what;
+        std::deque<FakeDisks::Step> script;
+        int count;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"disks given", {{IDOK, label(first)}, {IDOK, label(last)}}, 12, {}},
+        {"cancelled", {{IDCANCEL, label(last)}}, 0, {"User canceled operation"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zipwrite::save(path, vols.back());
+        FakeDisks disks;
+        disks.label = label(last);
+        disks.script = c.script;
+        disks.insert = [&](const std::string& l) {
+            for (size_t v = 0; v < vols.size(); ++v)
+                if (l == label(v)) zipwrite::save(path, vols[v]);
+        };
+        TestZip zip;
+        zip.SetDiskSystem(&disks);
+        std::vector<Report> reports;
+        RecordMessages(zip, reports);
+        BoxWatcher boxes;  // the prompts are the script's; no box may come
+        zip.SetFileName(path);
+        std::vector<std::string> texts;
+        for (const Report& r : reports) texts.push_back(r.text);
+        EXPECT_EQ(texts, c.reports);
+        EXPECT_EQ(zip.Count(), c.count);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        ASSERT_EQ(disks.prompts.size(), c.script.size());
+        EXPECT_EQ(disks.prompts[0].text, "Please insert disk volume " + std::to_string(first + 1) + " of " +
+                                             std::to_string(last + 1) + "\nin drive: C");
+        EXPECT_FALSE(zip.InFile.IsOpen());
+        if (c.count) {
+            EXPECT_EQ(zip.ZipContents().back()->FileName, "l.txt");
+        }
+    }
+}
+
+TEST_F(DiskTest, ListingAnEmptyDriveNamesIt) {
+    zipwrite::save(zip.WorkFileName, zipwrite::build(fx::Plain(1)));
+    disks.label = "";  // no volume can be read
+    std::vector<Report> reports;
+    RecordMessages(zip, reports);
+    zip.Unattended = true;
+    zip.SetFileName(zip.WorkFileName);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].text, "Drive C:\\ is NOT defined");
+    EXPECT_EQ(zip.ErrCode(), 11004);
+    EXPECT_EQ(zip.Count(), 0);
+}
+
+TEST_F(DiskTest, CheckIfLastDiskWithoutRaising) {
+    zip.Unattended = true;
+    std::vector<Report> reports;
+    RecordMessages(zip, reports);
+    ZipEndOfCentral end;
+    struct Case {
+        const char* what;
+        std::string bytes;  // "" : no file at all
+        bool found;
+        bool open;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"an archive", fx::Str(zipwrite::build(fx::Plain(2))), true, true, {}},
+        {"no end record", "just text", false, true, {}},
+        {"missing", "", false, false, {"Zip file could not be opened"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.clear();
+        zip.InFile.Close();
+        zip.WorkFileName = dir / (c.bytes.empty() ? "none.zip" : "check.zip");
+        if (!c.bytes.empty()) ts::WriteFile(zip.WorkFileName, c.bytes);
+        EXPECT_EQ(zip.CheckIfLastDisk(end, false), c.found);
+        EXPECT_EQ(zip.InFile.IsOpen(), c.open);
+        std::vector<std::string> texts;
+        for (const Report& r : reports) texts.push_back(r.text);
+        EXPECT_EQ(texts, c.reports);
+        if (c.found) {
+            EXPECT_EQ(end.TotalEntries, 2);
+        }
+    }
+    zip.InFile.Close();
 }
 
 }  // namespace
