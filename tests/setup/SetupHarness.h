@@ -1,0 +1,91 @@
+#pragma once
+// Builds distributions in a temporary folder and drives the real setup.exe
+// in them, as a user would: read its window, press its buttons, answer its
+// message boxes.
+#include <windows.h>
+#include <string>
+#include <vector>
+#include "TestSupport.h"
+#include "ZipWriter.h"
+
+namespace setuptest {
+
+// Where the programs under test are; set by main from its arguments.
+extern std::string SetupExe;
+extern std::string UnzDll;
+
+// A path given on the Linux side ("/x/y") as Wine sees it ("Z:\x\y").
+std::string WindowsPath(const std::string& path);
+
+enum class Os { Win98, WinNT };
+// What GetVersionExA reports to every later start of a program named setup.exe.
+void SetSetupOs(Os os);
+void ClearSetupOs();
+
+std::string WindowsDir();
+// WindowsDir() + "\" + name
+std::string InWindows(const std::string& name);
+
+std::string ZipBytes(const std::vector<zipwrite::Entry>& entries);
+// A zip entry holding text.
+zipwrite::Entry Stored(const std::string& name, const std::string& text);
+
+// A distribution folder with its own copy of setup.exe (and UNZDLL.DLL).
+class Distribution {
+public:
+    explicit Distribution(bool withUnzDll = true);
+    const std::string& Dir() const { return dir_.Path(); }
+    std::string Path(const std::string& name) const { return dir_ / name; }
+    // setup.lst exactly as given.
+    void List(const std::string& bytes) const;
+    // Lines joined with CR LF, with a final line break.
+    void ListLines(const std::vector<std::string>& lines) const;
+    // The archive of a directory line: _<line>.dat ("data" is _data.dat).
+    void Archive(const std::string& line, const std::vector<zipwrite::Entry>& entries) const;
+    void File(const std::string& name, const std::string& bytes) const;
+
+private:
+    ts::TempDir dir_;
+};
+
+// A running setup.exe and its window.
+class SetupRun {
+public:
+    // Starts setup.exe of the distribution with that folder current.
+    explicit SetupRun(const Distribution& dist);
+    DWORD Pid() const { return process_.Id(); }
+    const ts::Process& Process() const { return process_; }
+
+    // The main window, once it is shown; null when it doesn't show.
+    HWND WaitForWindow(DWORD timeoutMs = 15000);
+    HWND Window() const { return form_; }
+    std::string Caption() const { return ts::WindowText(form_); }
+    std::string Welcome() const;
+    HWND Button(const std::string& caption) const;
+    HWND Bar() const;
+    HWND Label() const;
+    // Position of a child in the form's client area.
+    POINT Place(HWND child) const;
+
+    // Presses a button without waiting for its handler to finish.
+    void Press(const std::string& caption) const;
+    void PressEnter() const;
+    void CloseWindow() const;
+
+    // Answers every message box with OK until the window shows "Finished";
+    // returns the boxes' texts. Fails the test when it doesn't finish.
+    std::vector<std::string> AnswerUntilFinished(DWORD timeoutMs = 60000);
+    // Answers boxes until the program ends; false when it doesn't.
+    bool AnswerUntilEnded(std::vector<std::string>* texts, DWORD timeoutMs = 60000);
+    // Clicks "Finished" (or "Quit") and waits for the end.
+    bool Quit();
+
+private:
+    ts::Process process_;
+    HWND form_ = nullptr;
+};
+
+// A child window of `parent` of this class whose text is `text` ("" = any).
+HWND FindChild(HWND parent, const std::string& className, const std::string& text = "");
+
+}  // namespace setuptest

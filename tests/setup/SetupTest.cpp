@@ -1,0 +1,489 @@
+// The real setup.exe under Wine: distributions built in a temporary folder,
+// the program driven through its window, the results read from C:\windows.
+#include <gtest/gtest.h>
+#include "SetupHarness.h"
+
+using namespace setuptest;
+using Entries = std::vector<zipwrite::Entry>;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+const char kNotFound[] = "UNZDLL.DLL not found!";
+
+// Removes what a test may put into the Windows directory, before and after.
+class SetupTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const std::string& name : installed_) remove(name);
+        ClearSetupOs();
+    }
+    // Names (files or folders) below the Windows directory this test touches.
+    void Touches(const Strings& names) {
+        for (const std::string& name : names) {
+            remove(name);
+            installed_.push_back(name);
+        }
+    }
+    static void remove(const std::string& name) {
+        std::string path = InWindows(name);
+        if (ts::DirExists(path))
+            ts::RemoveTree(path);
+        else
+            DeleteFileA(path.c_str());
+    }
+    static std::string read(const std::string& name) { return ts::ReadFile(InWindows(name)); }
+    static bool exists(const std::string& name) { return ts::FileExists(InWindows(name)); }
+
+    // Presses Install, answers every box, and checks the end state of the
+    // window: bar full, "Finished" in the place of "Install".
+    static Strings install(SetupRun& setup) {
+        setup.Press("Install");
+        Strings boxes = setup.AnswerUntilFinished();
+        HWND bar = setup.Bar();
+        int low = -1, high = -1;
+        ts::ProgressRange(bar, &low, &high);
+        EXPECT_EQ(low, 0);
+        EXPECT_EQ(ts::ProgressPos(bar), high) << "the bar is not full";
+        EXPECT_TRUE(ts::Visible(bar));
+        HWND finished = setup.Button("Finished");
+        POINT at = setup.Place(finished);
+        EXPECT_EQ(at.x, 200);
+        EXPECT_EQ(at.y, 144);
+        EXPECT_FALSE(ts::Visible(setup.Button("Install")));
+        EXPECT_FALSE(ts::Visible(setup.Label()));
+        return boxes;
+    }
+    static int barMax(SetupRun& setup) {
+        int low, high;
+        ts::ProgressRange(setup.Bar(), &low, &high);
+        return high;
+    }
+    // Starts setup, waits for its window and checks nothing was reported.
+    static void open(SetupRun& setup) {
+        ASSERT_NE(setup.WaitForWindow(), nullptr) << "no window";
+        ASSERT_TRUE(ts::MessageBoxes(setup.Pid()).empty());
+    }
+    // A whole run: start, install, answer, finish; returns the boxes' texts.
+    static Strings run(const Distribution& dist, Os os, int* max = nullptr) {
+        SetSetupOs(os);
+        SetupRun setup(dist);
+        EXPECT_NE(setup.WaitForWindow(), nullptr);
+        Strings boxes = install(setup);
+        if (max) *max = barMax(setup);
+        EXPECT_TRUE(setup.Quit());
+        return boxes;
+    }
+
+private:
+    Strings installed_;
+};
+
+const Strings kAquarium = {"12345Aquarium", "1234567Aquarium Deluxe", "free text"};
+
+TEST_F(SetupTest, WelcomeNamesTheSaverAndTheWindowKeepsItsDesign) {
+    struct Case { Os os; const char* installs; };
+    const Case cases[] = {{Os::Win98, "Aquarium"}, {Os::WinNT, "Aquarium Deluxe"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.installs);
+        Distribution dist;
+        dist.ListLines(kAquarium);
+        SetSetupOs(c.os);
+        SetupRun setup(dist);
+        open(setup);
+        EXPECT_EQ(setup.Caption(), "Aquarium Setup");
+        EXPECT_EQ(setup.Welcome(), std::string("Welcome to the Aquarium setup program. This program will install ") +
+                                       c.installs + " on your computer.");
+        RECT client = ts::ClientRect(setup.Window());
+        EXPECT_EQ(client.right, 296);
+        EXPECT_EQ(client.bottom, 175);
+        LONG style = GetWindowLongA(setup.Window(), GWL_STYLE);
+        EXPECT_TRUE(style & WS_MINIMIZEBOX);
+        EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+        EXPECT_FALSE(style & WS_THICKFRAME);
+        POINT install = setup.Place(setup.Button("Install")), quit = setup.Place(setup.Button("Quit"));
+        EXPECT_EQ(install.x, 200);
+        EXPECT_EQ(install.y, 144);
+        EXPECT_EQ(quit.x, 104);
+        EXPECT_EQ(quit.y, 144);
+        EXPECT_FALSE(ts::Visible(setup.Bar()));
+        EXPECT_TRUE(setup.Quit());
+        EXPECT_EQ(setup.Process().ExitCode(), 0u);
+    }
+}
+
+TEST_F(SetupTest, FiveCharacterNameLineGivesAnEmptyName) {
+    Distribution dist;
+    dist.ListLines({"12345"});
+    SetSetupOs(Os::Win98);
+    SetupRun setup(dist);
+    open(setup);
+    EXPECT_EQ(setup.Caption(), " Setup");
+    EXPECT_EQ(setup.Welcome(), "Welcome to the  setup program. This program will install  on your computer.");
+    EXPECT_TRUE(setup.Quit());
+}
+
+// Line splitting, seen through the names and through which directory lines
+// the install unpacks.
+TEST_F(SetupTest, ListLinesSplitOnAnyBreakAndEndAtNul) {
+    struct Case {
+        const char* what;
+        std::string list;
+        Os os;
+        const char* name;
+        const char* installs;
+        Strings unpacked, notUnpacked;
+    };
+    const std::string nul(1, '\0');
+    const Case cases[] = {
+        {"CR only", "12345Ocean\r1234567Deep Ocean\rfree\rh6lineA\rend\r", Os::WinNT, "Ocean", "Deep Ocean",
+         {"h6lineA"}, {}},
+        {"LF only", "12345Ocean\n1234567Deep Ocean\nfree\nh6lineA\nh6lineB\nend", Os::WinNT, "Ocean",
+         "Deep Ocean", {"h6lineA", "h6lineB"}, {}},
+        {"mixed", "12345Ocean\r\n1234567Deep\rfree\nh6lineA\r\nend\n", Os::WinNT, "Ocean", "Deep",
+         {"h6lineA"}, {}},
+        {"empty middle line", "12345Ocean\r\n1234567Deep\r\n\r\nh6lineA\r\nend\r\n", Os::WinNT, "Ocean", "Deep",
+         {"h6lineA"}, {}},
+        {"ends with an empty line", "12345Ocean\r\nnt\r\nfree\r\nh6lineA\r\n\r\n", Os::Win98, "Ocean", "Ocean",
+         {"h6lineA"}, {}},
+        {"final break adds no line", "12345Ocean\r\nnt\r\nfree\r\nh6lineA\r\n", Os::Win98, "Ocean", "Ocean",
+         {}, {"h6lineA"}},
+        {"text after NUL", "12345Oce" + nul + "an\r\nnt\r\nfree\r\nh6lineA\r\n", Os::Win98, "Oce", "Oce", {},
+         {"h6lineA"}},
+        {"lines after NUL", "12345Ocean\r\nnt\r\nfree\r\nh6lineA\r\nend" + nul + "\r\nh6lineB\r\nend\r\n", Os::Win98,
+         "Ocean", "Ocean", {"h6lineA"}, {"h6lineB"}},
+        {"one line on 98", "12345Ocean", Os::Win98, "Ocean", "Ocean", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Touches({"h6lineA", "h6lineB"});
+        Distribution dist;
+        dist.List(c.list);
+        dist.Archive("data", {});
+        for (const char* line : {"h6lineA", "h6lineB"}) dist.Archive(line, {Stored("h6line.txt", line)});
+        SetSetupOs(c.os);
+        SetupRun setup(dist);
+        open(setup);
+        EXPECT_EQ(setup.Caption(), std::string(c.name) + " Setup");
+        EXPECT_EQ(setup.Welcome(), std::string("Welcome to the ") + c.name + " setup program. This program will install " +
+                                       c.installs + " on your computer.");
+        EXPECT_TRUE(install(setup).empty());
+        EXPECT_TRUE(setup.Quit());
+        for (const std::string& d : c.unpacked) EXPECT_EQ(read(d + "\\h6line.txt"), d);
+        for (const std::string& d : c.notUnpacked) EXPECT_FALSE(ts::DirExists(InWindows(d))) << d;
+    }
+}
+
+TEST_F(SetupTest, MissingListIsReportedAndTheProgramEndsUnseen) {
+    Distribution dist;
+    SetupRun setup(dist);
+    ts::MessageBoxInfo box;
+    ASSERT_TRUE(ts::WaitForMessageBox(setup.Pid(), 15000, &box));
+    EXPECT_EQ(box.caption, "Error!");
+    EXPECT_EQ(box.Text(), "Installer setup file not found.");
+    EXPECT_EQ(box.buttons, Strings{"OK"});
+    EXPECT_FALSE(box.hasIcon);
+    for (HWND h : ts::TopLevelWindows(setup.Pid(), true)) EXPECT_NE(ts::ClassName(h), "TfrmMain");
+    ts::PressButton(box.handle, "OK");
+    ASSERT_TRUE(setup.Process().Wait(15000)) << "the program did not end";
+    EXPECT_EQ(setup.Process().ExitCode(), 0u);
+}
+
+// A list without the lines the program reads: the class library's index
+// error, then the window with what was set before it.
+TEST_F(SetupTest, ShortListShowsTheIndexErrorThenTheWindow) {
+    struct Case { const char* what; std::string list; Os os; };
+    const Case cases[] = {{"empty list", "", Os::Win98}, {"one line on NT", "12345Ocean\r\n", Os::WinNT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Distribution dist;
+        dist.List(c.list);
+        SetSetupOs(c.os);
+        SetupRun setup(dist);
+        ts::MessageBoxInfo box;
+        ASSERT_TRUE(ts::WaitForMessageBox(setup.Pid(), 15000, &box));
+        EXPECT_NE(box.Text().find("index"), std::string::npos) << box.Text();
+        EXPECT_EQ(box.caption, "setup");  // the application title
+        ts::PressButton(box.handle, "OK");
+        ASSERT_NE(setup.WaitForWindow(), nullptr);
+        EXPECT_EQ(setup.Caption(), "frmMain");
+        EXPECT_EQ(setup.Welcome(), "lbWelcome");
+        EXPECT_TRUE(setup.Quit());
+    }
+}
+
+TEST_F(SetupTest, MissingUnzipLibraryIsReportedAtStartAndPerEntry) {
+    ASSERT_FALSE(ts::FileExists(InWindows("system32\\UNZDLL.DLL")));
+    Touches({"h6lib.scr", "h6lib.exe", "h6libdir"});
+    Distribution dist(false);
+    dist.ListLines({"12345h6lib", "nt", "free", "h6libdir", "end"});
+    dist.Archive("data", {Stored("h6lib.scr", "s"), Stored("h6lib.exe", "e")});
+    dist.Archive("h6libdir", {Stored("a.txt", "a"), Stored("b.txt", "b"), Stored("c.txt", "c")});
+    SetSetupOs(Os::Win98);
+    SetupRun setup(dist);
+    ts::MessageBoxInfo box;
+    ASSERT_TRUE(ts::WaitForMessageBox(setup.Pid(), 15000, &box));
+    EXPECT_EQ(box.Text(), kNotFound);
+    ts::PressButton(box.handle, "OK");
+    ASSERT_NE(setup.WaitForWindow(), nullptr);
+    EXPECT_EQ(setup.Caption(), "h6lib Setup");
+    Strings boxes = install(setup);
+    EXPECT_EQ(boxes, Strings(5, kNotFound));
+    EXPECT_EQ(barMax(setup), 6);
+    EXPECT_TRUE(setup.Quit());
+    EXPECT_FALSE(exists("h6lib.scr"));
+    EXPECT_FALSE(exists("h6libdir\\a.txt"));
+}
+
+TEST_F(SetupTest, FullInstallUnpacksEveryArchiveAndFinishEndsTheProgram) {
+    Touches({"h6full.scr", "h6full.exe", "h6full.bmp", "h6fullc.exe", "h6full.txt", "h6fulldir", "h6fullsec"});
+    const std::string bmp = ts::BitmapBytes(4, 3, RGB(0, 0, 255));
+    Distribution dist;
+    dist.ListLines({"12345h6full", "1234567H6 Full NT", "free", "h6fulldir", "h6fulldir\\deeper", "h6fullsec", "end"});
+    dist.Archive("data", {Stored("h6full.scr", "launcher"), zipwrite::file("h6full.exe", std::string(5000, 'x')),
+                          Stored("h6full.bmp", bmp), Stored("h6fullc.exe", "conf"), Stored("h6full.txt", "t")});
+    dist.Archive("h6fulldir", {zipwrite::file("one.txt", "first folder"), Stored("two.txt", "2")});
+    dist.Archive("h6fulldir\\deeper", {Stored("three.txt", "3")});
+    dist.Archive("h6fullsec", {Stored("four.txt", "4")});
+    int max = 0;
+    EXPECT_TRUE(run(dist, Os::Win98, &max).empty());
+    EXPECT_EQ(max, 10);
+    // On Windows 98 nothing is renamed.
+    EXPECT_EQ(read("h6full.scr"), "launcher");
+    EXPECT_EQ(read("h6full.exe"), std::string(5000, 'x'));
+    EXPECT_EQ(read("h6full.bmp"), bmp);
+    EXPECT_EQ(read("h6fullc.exe"), "conf");
+    EXPECT_EQ(read("h6full.txt"), "t");
+    EXPECT_FALSE(exists("H6 Full NT.scr"));
+    EXPECT_EQ(read("h6fulldir\\one.txt"), "first folder");
+    EXPECT_EQ(read("h6fulldir\\two.txt"), "2");
+    EXPECT_EQ(read("h6fulldir\\deeper\\three.txt"), "3");
+    EXPECT_EQ(read("h6fullsec\\four.txt"), "4");
+}
+
+// Which members of the set get the NT name.
+TEST_F(SetupTest, NtRenamingGivesTheSetItsSecondName) {
+    struct Case {
+        const char* what;
+        Strings members;   // endings present in _data.dat
+        Strings renamed;   // endings found under the NT name afterwards
+        Strings kept;      // endings still under the list name
+        const char* ntLine;
+    };
+    const Case cases[] = {
+        {"bitmap", {".scr", ".exe", ".bmp"}, {".scr", ".exe", ".bmp"}, {}, "1234567H6 Deluxe"},
+        {"configurator", {".scr", ".exe", "c.exe"}, {".scr", ".exe", "c.exe"}, {}, "1234567H6 Deluxe"},
+        {"both", {".scr", ".exe", ".bmp", "c.exe"}, {".scr", ".exe", ".bmp"}, {"c.exe"}, "1234567H6 Deluxe"},
+        {"neither", {".scr", ".exe"}, {".scr", ".exe"}, {}, "1234567H6 Deluxe"},
+        // An NT name that is empty or would leave the folder: no renaming.
+        {"empty NT name", {".scr", ".exe", ".bmp"}, {}, {".scr", ".exe", ".bmp"}, "1234567"},
+        {"NT name with a path", {".scr", ".exe", ".bmp"}, {}, {".scr", ".exe", ".bmp"}, "1234567..\\H6 Deluxe"},
+    };
+    const std::string listName = "h6nt", ntName = "H6 Deluxe";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Strings all;
+        for (const char* end : {".scr", ".exe", ".bmp", "c.exe"}) {
+            all.push_back(listName + end);
+            all.push_back(ntName + end);
+            all.push_back(end);
+            all.push_back("..\\" + ntName + end);
+        }
+        Touches(all);
+        Distribution dist;
+        dist.ListLines({"12345" + listName, c.ntLine, "free"});
+        Entries entries;
+        for (const std::string& end : c.members) entries.push_back(Stored(listName + end, "content" + end));
+        dist.Archive("data", entries);
+        EXPECT_TRUE(run(dist, Os::WinNT).empty());
+        for (const std::string& end : c.renamed) {
+            EXPECT_EQ(read(ntName + end), "content" + end) << end;
+            EXPECT_FALSE(exists(listName + end)) << end;
+        }
+        for (const std::string& end : c.kept) {
+            EXPECT_EQ(read(listName + end), "content" + end) << end;
+            EXPECT_FALSE(exists(ntName + end)) << end;
+            EXPECT_FALSE(exists(end)) << end;
+        }
+        EXPECT_FALSE(ts::FileExists(WindowsDir().substr(0, WindowsDir().rfind('\\')) + "\\H6 Deluxe.scr"));
+    }
+}
+
+TEST_F(SetupTest, SecondNtInstallLeavesTheNewSetUnderItsListName) {
+    Touches({"h6again.scr", "h6again.exe", "h6againc.exe", "H6 Again.scr", "H6 Again.exe", "H6 Againc.exe"});
+    Distribution dist;
+    dist.ListLines({"12345h6again", "1234567H6 Again", "free"});
+    dist.Archive("data", {Stored("h6again.scr", "one"), Stored("h6again.exe", "one"), Stored("h6againc.exe", "one")});
+    EXPECT_TRUE(run(dist, Os::WinNT).empty());
+    dist.Archive("data", {Stored("h6again.scr", "two"), Stored("h6again.exe", "two"), Stored("h6againc.exe", "two")});
+    EXPECT_TRUE(run(dist, Os::WinNT).empty());
+    for (const char* end : {".scr", ".exe", "c.exe"}) {
+        EXPECT_EQ(read(std::string("H6 Again") + end), "one") << end;
+        EXPECT_EQ(read(std::string("h6again") + end), "two") << end;
+    }
+}
+
+TEST_F(SetupTest, DirectoryLinesChooseTheTargetFolder) {
+    struct Case {
+        const char* what;
+        std::string line;
+        const char* entry;     // the one file of the line's archive, if it has one
+        Strings files;         // below the Windows directory, afterwards
+        size_t boxes;          // reports of a folder that can't be made
+        Strings absent;        // below the Windows directory, afterwards
+    };
+    const Case cases[] = {
+        {"data", "data", nullptr, {"h6dirs.scr", "data\\h6dirs.scr"}, 0, {}},
+        {"empty line", "", "h6dirs_empty.txt", {"h6dirs.scr", "h6dirs_empty.txt"}, 0, {}},
+        {"existing folder", "h6dirs_exist", "new.txt", {"h6dirs_exist\\old.txt", "h6dirs_exist\\new.txt"}, 0, {}},
+        {"missing parent", "h6dirs_a\\b", "deep.txt", {"h6dirs_a\\b\\deep.txt"}, 0, {"deep.txt"}},
+        {"a file of that name", "h6dirs_file", "h6dirs_x.txt", {"h6dirs_file"}, 1, {"h6dirs_x.txt"}},
+        // (No archive: a name with ".." in it can't be made in the distribution.)
+        {"outside the Windows folder", "..\\h6dirs_out", nullptr, {"h6dirs.scr"}, 1, {"..\\h6dirs_out"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Touches({"h6dirs.scr", "data", "h6dirs_empty.txt", "h6dirs_exist", "h6dirs_a", "deep.txt", "h6dirs_file",
+                 "h6dirs_x.txt", "..\\h6dirs_out"});
+        ts::MakeDir(InWindows("h6dirs_exist"));
+        ts::WriteFile(InWindows("h6dirs_exist\\old.txt"), "old");
+        ts::WriteFile(InWindows("h6dirs_file"), "a file");
+        Distribution dist;
+        dist.ListLines({"12345h6dirs", "nt", "free", c.line, "end"});
+        dist.Archive("data", {Stored("h6dirs.scr", "s")});
+        if (c.entry) dist.Archive(c.line, {Stored(c.entry, c.line)});
+        Strings boxes = run(dist, Os::Win98);
+        EXPECT_EQ(boxes.size(), c.boxes);
+        for (const std::string& f : c.files) EXPECT_TRUE(exists(f)) << f;
+        for (const std::string& f : c.absent) {
+            EXPECT_FALSE(exists(f)) << f;
+            EXPECT_FALSE(ts::DirExists(InWindows(f))) << f;
+        }
+    }
+}
+
+TEST_F(SetupTest, DamagedDirectoryArchiveIsReportedTwiceAndTheRestInstalled) {
+    Touches({"h6dmg.scr", "h6dmg_bad", "h6dmg_good"});
+    Distribution dist;
+    dist.ListLines({"12345h6dmg", "nt", "free", "h6dmg_bad", "h6dmg_good", "end"});
+    dist.Archive("data", {Stored("h6dmg.scr", "s")});
+    dist.File("_h6dmg_bad.dat", "PK\x05\x06 this is no zip archive at all, only text");
+    dist.Archive("h6dmg_good", {Stored("good.txt", "good")});
+    int max = 0;
+    Strings boxes = run(dist, Os::Win98, &max);
+    EXPECT_EQ(boxes.size(), 2u);
+    if (boxes.size() == 2) {
+        EXPECT_EQ(boxes[0], boxes[1]);
+    }
+    EXPECT_EQ(max, 3);
+    EXPECT_EQ(read("h6dmg.scr"), "s");
+    EXPECT_EQ(read("h6dmg_good\\good.txt"), "good");
+    EXPECT_TRUE(ts::DirExists(InWindows("h6dmg_bad")));
+}
+
+TEST_F(SetupTest, MissingArchivesAreSkippedQuietly) {
+    Touches({"h6miss_dir", "h6miss_none"});
+    Distribution dist;
+    dist.ListLines({"12345h6miss", "nt", "free", "h6miss_dir", "h6miss_none", "end"});
+    dist.Archive("h6miss_dir", {Stored("in.txt", "in")});
+    int max = 0;
+    EXPECT_TRUE(run(dist, Os::Win98, &max).empty());
+    EXPECT_EQ(max, 2);
+    EXPECT_EQ(read("h6miss_dir\\in.txt"), "in");
+    EXPECT_TRUE(ts::DirExists(InWindows("h6miss_none")));
+}
+
+// The bar counts in 32 bits; a skipped archive still moves it once per entry.
+TEST_F(SetupTest, BarCountsMoreThan65535Entries) {
+    // Two archives (one holds at most 65535 entries) whose folders can't be
+    // made: counted, reported, skipped, and the bar still ends full.
+    Touches({"h6many1", "h6many2"});
+    Entries many;
+    for (int i = 0; i < 40000; ++i) many.push_back(zipwrite::folder("d" + std::to_string(i)));
+    Distribution dist;
+    dist.ListLines({"12345h6many", "nt", "free", "h6many1", "h6many2", "end"});
+    for (const char* line : {"h6many1", "h6many2"}) {
+        ts::WriteFile(InWindows(line), "a file where the folder should be");
+        dist.Archive(line, many);
+    }
+    int max = 0;
+    Strings boxes = run(dist, Os::Win98, &max);
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(max, 80001);
+}
+
+TEST_F(SetupTest, ClosingTheWindowDuringTheInstallEndsTheProgramAfterIt) {
+    Touches({"h6close"});
+    Entries entries;
+    for (int i = 0; i < 40; ++i) entries.push_back(Stored("f" + std::to_string(i) + ".txt", std::to_string(i)));
+    Distribution dist;
+    dist.ListLines({"12345h6close", "nt", "free", "h6close", "end"});
+    dist.Archive("h6close", entries);
+    SetSetupOs(Os::Win98);
+    SetupRun setup(dist);
+    open(setup);
+    // Both wait in the queue: the close request arrives while the install runs.
+    setup.Press("Install");
+    setup.CloseWindow();
+    Strings boxes;
+    ASSERT_TRUE(setup.AnswerUntilEnded(&boxes)) << "the program did not end";
+    EXPECT_TRUE(boxes.empty());
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(read("h6close\\f" + std::to_string(i) + ".txt"), std::to_string(i));
+}
+
+// Enter presses "Install"; once the install has run it presses nothing.
+TEST_F(SetupTest, EnterStartsTheInstallOnce) {
+    Touches({"h6enter.scr"});
+    Distribution dist;
+    dist.ListLines({"12345h6enter"});
+    dist.Archive("data", {Stored("h6enter.scr", "s")});
+    SetSetupOs(Os::Win98);
+    SetupRun setup(dist);
+    open(setup);
+    setup.PressEnter();
+    EXPECT_TRUE(setup.AnswerUntilFinished().empty());
+    ASSERT_TRUE(exists("h6enter.scr"));
+    DeleteFileA(InWindows("h6enter.scr").c_str());
+    // A second install would run before the queued "Finished" click.
+    setup.PressEnter();
+    EXPECT_TRUE(setup.Quit());
+    EXPECT_FALSE(exists("h6enter.scr"));
+}
+
+// A spanned _data.dat as numbered files: _d001.dat ... and the last volume
+// also as _data.dat.
+TEST_F(SetupTest, SpannedDataArchiveFromNumberedFiles) {
+    Touches({"h6span.scr", "h6span.exe", "h6span.txt"});
+    std::string big(9000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+    zipwrite::Archive a;
+    a.entries = {Stored("h6span.scr", "launcher"), zipwrite::file("h6span.exe", big, zipwrite::kStored),
+                 zipwrite::file("h6span.txt", std::string(3000, 't'))};
+    zipwrite::SpanOptions options;
+    options.volumeSize = 4096;
+    std::vector<zipwrite::Bytes> volumes = zipwrite::buildSpanned(a, options);
+    ASSERT_EQ(volumes.size(), 3u);
+    Distribution dist;
+    dist.ListLines({"12345h6span"});
+    zipwrite::saveNumbered(volumes, dist.Path("_data.dat"), true);
+    for (const char* v : {"_d001.dat", "_d002.dat", "_d003.dat", "_data.dat"}) ASSERT_TRUE(ts::FileExists(dist.Path(v)));
+    int max = 0;
+    EXPECT_TRUE(run(dist, Os::Win98, &max).empty());
+    EXPECT_EQ(max, 4);
+    EXPECT_EQ(read("h6span.scr"), "launcher");
+    EXPECT_EQ(read("h6span.exe"), big);
+    EXPECT_EQ(read("h6span.txt"), std::string(3000, 't'));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 3) {
+        fprintf(stderr, "usage: setup_test <setup.exe> <UNZDLL.DLL>\n");
+        return 2;
+    }
+    SetupExe = WindowsPath(argv[1]);
+    UnzDll = WindowsPath(argv[2]);
+    return RUN_ALL_TESTS();
+}
