@@ -148,6 +148,9 @@ TEST(Launcher, ShowModeRunsTheCompanionWithNoArgumentsInOurCurrentDirectory) {
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(ts::Visible(form));
     for (HWND w : ts::TopLevelWindows(p.Id(), true)) EXPECT_TRUE(IsIconic(w)) << ts::ClassName(w);
+    HWND taskbarEntry = ts::FindTopLevel(p.Id(), "TApplication", "Ocean");
+    ASSERT_NE(taskbarEntry, nullptr);
+    EXPECT_TRUE(ts::Visible(taskbarEntry) && IsIconic(taskbarEntry));
     ASSERT_TRUE(p.Wait(kWait));
     EXPECT_EQ(Starts(companion).size(), 1u);
 }
