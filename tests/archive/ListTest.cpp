@@ -103,8 +103,15 @@ TEST_F(ListTest, SelfExtractorPrefixWarnsOnceAndListsAll) {
     a.offsetsFromArchiveStart = true;
     std::string path = Save("sfx.exe", zipwrite::build(a));
     Lister l(false);
+    TCursor during = crDefault;
+    l.zip.OnMessage = [&](TObject*, int, const String& text) {
+        during = Screen->Cursor();
+        l.reports.push_back({0, text, l.zip.ErrCode()});
+    };
     BoxWatcher boxes;
     l.zip.SetFileName(path);
+    EXPECT_EQ(during, crHourGlass);
+    ExpectClosed(l.zip);
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Warning - Error in zip structure!"});
     EXPECT_EQ(l.Ids(), std::vector<int>{10203});
     EXPECT_EQ(l.zip.Count(), 5);
