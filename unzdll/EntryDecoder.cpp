@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 #include <zlib.h>
+#include "Crc32.h"
 #include "ZipCrypto.h"
 
 namespace unz {
@@ -64,7 +65,7 @@ public:
     Error put(const uint8_t* data, size_t n, bool& stopped) {
         if (n == 0) return Error::None;
         if (n > declared_ - written_) return Error::TooLong;
-        crc_ = crc32(crc_, data, static_cast<uInt>(n));
+        crc_ = unz::crc32(crc_, data, n);
         written_ += n;
         if (sink_ && !sink_->write(data, n)) return Error::Write;
         if (progress_ && !progress_(n)) stopped = true;

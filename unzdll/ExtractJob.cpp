@@ -127,18 +127,21 @@ private:
         return r.error;
     }
 
-    // Whether to write the entry and whether that may replace a file.
+    // Whether to write the entry and whether that may replace a file. Without
+    // freshen or update the final move decides: it refuses an existing file
+    // unless overwriting is on, which spares a lookup per entry.
     Flow plan(const ZipEntry& e, const std::string& path, bool& go, bool& replace) {
-        const TargetInfo t = host_.probe(path);
         go = false;
+        replace = opt_.overwrite;
+        if (!opt_.update && !opt_.freshen) {
+            go = true;
+            return Flow::Go;
+        }
+        const TargetInfo t = host_.probe(path);
         replace = t.exists;
         if (t.exists && t.folder) return fail(Error::Write, e.name);
-        if (opt_.update || opt_.freshen) {
-            if (!t.exists && !opt_.update) return note(Note::NothingToFreshen, e.name);
-            if (t.exists && t.dosStamp >= e.dosStamp()) return note(Note::NotNewer, e.name);
-        } else if (t.exists && !opt_.overwrite) {
-            return fail(Error::Exists, e.name);
-        }
+        if (!t.exists && !opt_.update) return note(Note::NothingToFreshen, e.name);
+        if (t.exists && t.dosStamp >= e.dosStamp()) return note(Note::NotNewer, e.name);
         go = true;
         return Flow::Go;
     }

@@ -15,6 +15,7 @@ public:
         return true;
     }
     Error commit(bool replace, uint32_t dosStamp) override {
+        if (host_.folders.count(path_)) return Error::Write;
         if (!replace && host_.files.count(path_)) return Error::Exists;
         host_.files[path_] = MemoryFile{std::move(data_), dosStamp};
         return Error::None;
@@ -63,7 +64,6 @@ bool MemoryHost::makeFolders(const std::string& path) {
 }
 
 std::unique_ptr<OutFile> MemoryHost::createTemp(const std::string& path) {
-    if (folders.count(path)) return nullptr;
     return std::make_unique<MemoryOut>(*this, path, path + ".tmp" + std::to_string(nextTemp_++));
 }
 

@@ -1,4 +1,6 @@
 #include "Win32Host.h"
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 namespace unz {
@@ -189,17 +191,22 @@ bool Win32Host::makeFolders(const std::string& path) {
     return true;
 }
 
+// Our own unique names: every lookup of a missing name costs a scan of the
+// folder on some systems, and a system-made temporary name takes two.
 std::unique_ptr<OutFile> Win32Host::createTemp(const std::string& path) {
+    static std::atomic<unsigned> serial{0};
     const std::string target = absolute(path);
     const std::string folder = target.substr(0, target.rfind('\\') + 1);
-    char temp[MAX_PATH];
-    if (!GetTempFileNameA(folder.c_str(), "unz", 0, temp)) return nullptr;
-    HANDLE h = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        DeleteFileA(temp);
-        return nullptr;
+    char name[40];
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::snprintf(name, sizeof name, "~unz%lx_%x.tmp", GetCurrentProcessId(), serial++);
+        const std::string temp = folder + name;
+        HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) return std::make_unique<TempFile>(temp, target, h);
+        const DWORD why = GetLastError();
+        if (why != ERROR_FILE_EXISTS && why != ERROR_ALREADY_EXISTS) break;
     }
-    return std::make_unique<TempFile>(temp, target, h);
+    return nullptr;
 }
 
 }  // namespace unz

@@ -1,7 +1,9 @@
 // The library's byte-level core, natively: name rules, directory reading and
 // the directory cache.
 #include <gtest/gtest.h>
+#include <zlib.h>
 #include "CentralDir.h"
+#include "Crc32.h"
 #include "EntryNames.h"
 #include "ExtractJob.h"
 #include "MemoryHost.h"
@@ -149,6 +151,31 @@ TEST(DirCache, ReusesTheDirectoryWhileTheStampHolds) {
         change(other);
         EXPECT_NE(cache.get(other, src, nullptr, err), first);
     }
+}
+
+// The folding CRC must agree with zlib's at every length, start and split.
+TEST(Crc32, AgreesWithZlibEverywhere) {
+    std::vector<uint8_t> data(70000);
+    uint32_t x = 12345;
+    for (uint8_t& b : data) {
+        x = x * 1664525 + 1013904223;
+        b = static_cast<uint8_t>(x >> 24);
+    }
+    auto reference = [&](size_t at, size_t n) {
+        return static_cast<uint32_t>(::crc32(0, data.data() + at, static_cast<uInt>(n)));
+    };
+    for (size_t at : {0, 1, 7, 15, 16, 33}) {
+        for (size_t n = 0; n < 400; ++n) ASSERT_EQ(unz::crc32(0, data.data() + at, n), reference(at, n)) << at << " " << n;
+        const size_t n = data.size() - at;
+        ASSERT_EQ(unz::crc32(0, data.data() + at, n), reference(at, n)) << at;
+        for (size_t split : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{4097}, n / 2}) {
+            const uint32_t first = unz::crc32(0, data.data() + at, split);
+            ASSERT_EQ(unz::crc32(first, data.data() + at + split, n - split), reference(at, n)) << at << " " << split;
+        }
+    }
+    const std::vector<uint8_t> zeros(1000, 0), ones(1000, 0xFF);
+    EXPECT_EQ(unz::crc32(0, zeros.data(), zeros.size()), ::crc32(0, zeros.data(), 1000));
+    EXPECT_EQ(unz::crc32(0, ones.data(), ones.size()), ::crc32(0, ones.data(), 1000));
 }
 
 TEST(ExtractJob, AnEntryMatchedByTwoNamesIsExtractedOnce) {

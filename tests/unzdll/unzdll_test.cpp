@@ -220,6 +220,25 @@ TEST(UnzDll, HonoursOverwriteFreshenAndUpdateSwitches) {
     }
 }
 
+TEST(UnzDll, NeverReplacesAFolderWithAFile) {
+    Scratch s;
+    Archive a;
+    a.entries = {zipwrite::file("f.txt", "from archive")};
+    const std::string zip = s.save("f.zip", a);
+    for (bool update : {false, true}) {
+        Scratch t;
+        CreateDirectoryA((t.out() + "f.txt").c_str(), nullptr);
+        writeFile(t.out() + "f.txt\\inner.txt", "inside");
+        Call call;
+        call.archive = zip;
+        call.overwrite = true;
+        call.update = update;
+        EXPECT_EQ(call.run(), 0);
+        EXPECT_EQ(call.codes(), std::vector<int32_t>{code(Error::Write)});
+        EXPECT_EQ(t.listOut(), (Names{"f.txt\\", "f.txt\\inner.txt"}));
+    }
+}
+
 TEST(UnzDll, TestFlagChecksEveryEntryAndWritesNothing) {
     Scratch s;
     Archive a;
