@@ -17,29 +17,28 @@ namespace {
 
 #define UNZ_CLMUL_TARGET __attribute__((target("pclmul,sse4.1")))
 
-UNZ_CLMUL_TARGET __m128i fold(__m128i x, __m128i k) {
-    return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
-}
+// Macros rather than helpers: 32-bit builds pass no vectors between functions.
+#define UNZ_FOLD(x, k) _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11))
+#define UNZ_LOAD(q) _mm_loadu_si128(reinterpret_cast<const __m128i*>(q))
 
 // crc is the bare register (no inversion); n is a multiple of 16, at least 64.
 UNZ_CLMUL_TARGET uint32_t foldBlocks(uint32_t crc, const uint8_t* p, size_t n) {
-    auto load = [](const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
-    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
-    __m128i x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
+    __m128i x1 = _mm_xor_si128(UNZ_LOAD(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = UNZ_LOAD(p + 16), x3 = UNZ_LOAD(p + 32), x4 = UNZ_LOAD(p + 48);
     p += 64;
     n -= 64;
     const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
     for (; n >= 64; p += 64, n -= 64) {
-        x1 = _mm_xor_si128(fold(x1, k1k2), load(p));
-        x2 = _mm_xor_si128(fold(x2, k1k2), load(p + 16));
-        x3 = _mm_xor_si128(fold(x3, k1k2), load(p + 32));
-        x4 = _mm_xor_si128(fold(x4, k1k2), load(p + 48));
+        x1 = _mm_xor_si128(UNZ_FOLD(x1, k1k2), UNZ_LOAD(p));
+        x2 = _mm_xor_si128(UNZ_FOLD(x2, k1k2), UNZ_LOAD(p + 16));
+        x3 = _mm_xor_si128(UNZ_FOLD(x3, k1k2), UNZ_LOAD(p + 32));
+        x4 = _mm_xor_si128(UNZ_FOLD(x4, k1k2), UNZ_LOAD(p + 48));
     }
     const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
-    x1 = _mm_xor_si128(fold(x1, k3k4), x2);
-    x1 = _mm_xor_si128(fold(x1, k3k4), x3);
-    x1 = _mm_xor_si128(fold(x1, k3k4), x4);
-    for (; n >= 16; p += 16, n -= 16) x1 = _mm_xor_si128(fold(x1, k3k4), load(p));
+    x1 = _mm_xor_si128(UNZ_FOLD(x1, k3k4), x2);
+    x1 = _mm_xor_si128(UNZ_FOLD(x1, k3k4), x3);
+    x1 = _mm_xor_si128(UNZ_FOLD(x1, k3k4), x4);
+    for (; n >= 16; p += 16, n -= 16) x1 = _mm_xor_si128(UNZ_FOLD(x1, k3k4), UNZ_LOAD(p));
     // 128 bits to 64, then to 32, then Barrett reduction.
     x1 = _mm_xor_si128(_mm_clmulepi64_si128(k3k4, x1, 0x01), _mm_srli_si128(x1, 8));
     const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
