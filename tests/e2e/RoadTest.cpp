@@ -116,10 +116,12 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
 class WholeRoad : public ::testing::TestWithParam<Case> {};
 
-// The extra folder: enough files that the bar is seen moving, and a subfolder.
+// The extra folder: enough files that the bar is seen moving, a subfolder,
+// and an empty one (an archive without entries).
 int MakeExtraFolder(const ts::TempDir& dir) {
     ts::MakeDir(dir / "extra");
     ts::MakeDir(dir / "extra\\levels");
+    ts::MakeDir(dir / "extra\\levels\\empty");
     ts::WriteFile(dir / "extra\\readme.txt", "Ribbons extras\r\n");
     ts::WriteFile(dir / "extra\\levels\\deep.txt", "one level down");
     int files = 2;
@@ -165,13 +167,14 @@ TEST_P(WholeRoad, PackagedInstalledShownAndConfigured) {
     EXPECT_EQ(ts::ReadFile(InWindows(installed + ".exe")), ts::ReadFile(in.ribbons));
     EXPECT_EQ(ts::ReadFile(InWindows(installed + companion)),
               ts::ReadFile(c.bitmap ? in.bitmap : in.ribbons));
-    if (installed != c.name) {
-        for (const char* end : {".scr", ".exe", ".bmp", "c.exe"})
-            EXPECT_FALSE(ts::FileExists(InWindows(c.name + std::string(end)))) << end;
-    }
+    // The set carries one name only: the list name on Windows 98, the NT name on NT.
+    const std::string other = c.nt ? c.name : c.ntName;
+    for (const char* end : {".scr", ".exe", ".bmp", "c.exe"})
+        EXPECT_FALSE(ts::FileExists(InWindows(other + end))) << other << end;
     const std::string extra = InWindows(kExtraDir);
     EXPECT_EQ(ts::ReadFile(extra + "\\readme.txt"), "Ribbons extras\r\n");
     EXPECT_EQ(ts::ReadFile(extra + "\\levels\\deep.txt"), "one level down");
+    EXPECT_TRUE(ts::DirExists(extra + "\\levels\\empty"));
     EXPECT_EQ(ts::ReadFile(extra + "\\part39.dat"), std::string(3000 + 39 * 97, char('a' + 39 % 26)));
 
     // "/s": the companion fills the screen; the launcher lives as long as it.
