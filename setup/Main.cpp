@@ -3,7 +3,7 @@
 
 TfrmMain* frmMain = nullptr;
 
-// Line indexes of the directory lines: 4th line up to the one before the last.
+// Directory lines: from the 4th line up to, not including, the last one.
 static const int kFirstDirLine = 3;
 
 TfrmMain::TfrmMain(TComponent* owner) : TForm(owner, "TfrmMain") {
@@ -97,7 +97,7 @@ void TfrmMain::btQuitClick(TObject*) { Application->Terminate(); }
 
 String TfrmMain::ArchivePath(const String& dirLine) const { return SetupDir + "_" + dirLine + ".dat"; }
 
-int TfrmMain::DirLineCount() const { return lbTemp->Items()->Count() - 1; }
+int TfrmMain::LastLineIndex() const { return lbTemp->Items()->Count() - 1; }
 
 // Moving the bar repaints it at once, which takes longer than unpacking a
 // small file: steps are counted and shown a few times a second.
@@ -171,7 +171,7 @@ void TfrmMain::btInstallClick(TObject*) {
 
     TStrings* lines = lbTemp->Items();
     int total = 0;
-    for (int i = kFirstDirLine; i < DirLineCount(); ++i) {
+    for (int i = kFirstDirLine; i < LastLineIndex(); ++i) {
         ZipBuilder1->SetFileName(ArchivePath(lines->Strings(i)));
         total += ZipBuilder1->Count();
     }
@@ -185,7 +185,7 @@ void TfrmMain::btInstallClick(TObject*) {
 
     if (IsNT) RenameForNT();
 
-    for (int j = kFirstDirLine; j < DirLineCount(); ++j) {
+    for (int j = kFirstDirLine; j < LastLineIndex(); ++j) {
         String dirLine = lines->Strings(j);
         ZipBuilder1->SetFileName(ArchivePath(dirLine));
         String dir = WinDir + "\\" + dirLine;

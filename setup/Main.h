@@ -30,7 +30,7 @@ public:
 
 private:
     String ArchivePath(const String& dirLine) const;
-    int DirLineCount() const;
+    int LastLineIndex() const;
     void ExtractAll();
     void SkipAll();
     void StepBar();
