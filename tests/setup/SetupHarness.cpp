@@ -21,7 +21,7 @@ void SetSetupOs(Os os) {
     HKEY key;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
               ERROR_SUCCESS);
-    const std::string value = os == Os::Win98 ? "win98" : "win10";
+    const std::string value = os == Os::Win98 ? "win98" : os == Os::WinNT ? "win10" : "win31";
     RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
     RegCloseKey(key);
@@ -70,8 +70,9 @@ void Distribution::Archive(const std::string& line, const std::vector<zipwrite::
 
 void Distribution::File(const std::string& name, const std::string& bytes) const { ts::WriteFile(dir_ / name, bytes); }
 
-SetupRun::SetupRun(const Distribution& dist)
-    : process_(ts::Process::Start(dist.Path("setup.exe"), "", dist.Dir())) {}
+SetupRun::SetupRun(const Distribution& dist) : SetupRun(dist.Path("setup.exe"), dist.Dir()) {}
+
+SetupRun::SetupRun(const std::string& exe, const std::string& dir) : process_(ts::Process::Start(exe, "", dir)) {}
 
 HWND SetupRun::WaitForWindow(DWORD timeoutMs) {
     ts::WaitUntil(

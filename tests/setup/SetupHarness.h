@@ -17,7 +17,8 @@ extern std::string UnzDll;
 // A path given on the Linux side ("/x/y") as Wine sees it ("Z:\x\y").
 std::string WindowsPath(const std::string& path);
 
-enum class Os { Win98, WinNT };
+// Win31 reports neither family (Win32s).
+enum class Os { Win98, WinNT, Win31 };
 // What GetVersionExA reports to every later start of a program named setup.exe.
 void SetSetupOs(Os os);
 void ClearSetupOs();
@@ -53,6 +54,8 @@ class SetupRun {
 public:
     // Starts setup.exe of the distribution with that folder current.
     explicit SetupRun(const Distribution& dist);
+    // Starts `exe` with `dir` current.
+    SetupRun(const std::string& exe, const std::string& dir);
     DWORD Pid() const { return process_.Id(); }
     const ts::Process& Process() const { return process_; }
 

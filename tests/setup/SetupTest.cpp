@@ -112,6 +112,41 @@ TEST_F(SetupTest, WelcomeNamesTheSaverAndTheWindowKeepsItsDesign) {
     }
 }
 
+// Neither Windows 95/98 nor NT: the NT line is not read and nothing renamed.
+TEST_F(SetupTest, OtherPlatformBehavesAsWindows98) {
+    Touches({"h6w31.scr", "h6w31.exe", "H6 NT.scr", "H6 NT.exe"});
+    Distribution dist;
+    dist.ListLines({"12345h6w31", "1234567H6 NT", "free"});
+    dist.Archive("data", {Stored("h6w31.scr", "s"), Stored("h6w31.exe", "e")});
+    SetSetupOs(Os::Win31);
+    SetupRun setup(dist);
+    open(setup);
+    EXPECT_EQ(setup.Welcome(), "Welcome to the h6w31 setup program. This program will install h6w31 on your computer.");
+    EXPECT_TRUE(install(setup).empty());
+    EXPECT_TRUE(setup.Quit());
+    EXPECT_EQ(read("h6w31.scr"), "s");
+    EXPECT_EQ(read("h6w31.exe"), "e");
+    EXPECT_FALSE(exists("H6 NT.scr"));
+}
+
+// Started at a drive root: the list and archives are found there.
+TEST_F(SetupTest, RunsFromADriveRoot) {
+    Touches({"..\\setup.lst", "..\\setup.exe", "..\\UNZDLL.DLL", "..\\_data.dat", "h6root.scr"});
+    const std::string root = WindowsDir().substr(0, 3);
+    ASSERT_EQ(root.substr(1), ":\\");
+    ts::CopyFile(SetupExe, root + "setup.exe");
+    ts::CopyFile(UnzDll, root + "UNZDLL.DLL");
+    ts::WriteFile(root + "setup.lst", "12345h6root\r\n");
+    ts::WriteFile(root + "_data.dat", ZipBytes({Stored("h6root.scr", "root")}));
+    SetSetupOs(Os::Win98);
+    SetupRun setup(root + "setup.exe", root);
+    open(setup);
+    EXPECT_EQ(setup.Caption(), "h6root Setup");
+    EXPECT_TRUE(install(setup).empty());
+    EXPECT_TRUE(setup.Quit());
+    EXPECT_EQ(read("h6root.scr"), "root");
+}
+
 TEST_F(SetupTest, FiveCharacterNameLineGivesAnEmptyName) {
     Distribution dist;
     dist.ListLines({"12345"});
@@ -189,21 +224,30 @@ TEST_F(SetupTest, MissingListIsReportedAndTheProgramEndsUnseen) {
     EXPECT_EQ(setup.Process().ExitCode(), 0u);
 }
 
-// A list without the lines the program reads: the class library's index
-// error, then the window with what was set before it.
-TEST_F(SetupTest, ShortListShowsTheIndexErrorThenTheWindow) {
-    struct Case { const char* what; std::string list; Os os; };
-    const Case cases[] = {{"empty list", "", Os::Win98}, {"one line on NT", "12345Ocean\r\n", Os::WinNT}};
+// A list without the lines the program reads, or one that can't be opened:
+// the class library's error, then the window with what was set before it.
+TEST_F(SetupTest, ListErrorsShowTheLibraryErrorThenTheWindow) {
+    struct Case { const char* what; std::string list; Os os; bool locked; const char* says; };
+    const Case cases[] = {
+        {"empty list", "", Os::Win98, false, "index"},
+        {"one line on NT", "12345Ocean\r\n", Os::WinNT, false, "index"},
+        {"list held open by another program", "12345Ocean\r\n", Os::Win98, true, "setup.lst"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Distribution dist;
         dist.List(c.list);
+        HANDLE lock = c.locked ? CreateFileA(dist.Path("setup.lst").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                             OPEN_EXISTING, 0, nullptr)
+                               : INVALID_HANDLE_VALUE;
         SetSetupOs(c.os);
         SetupRun setup(dist);
         ts::MessageBoxInfo box;
         ASSERT_TRUE(ts::WaitForMessageBox(setup.Pid(), 15000, &box));
-        EXPECT_NE(box.Text().find("index"), std::string::npos) << box.Text();
+        if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+        EXPECT_NE(box.Text().find(c.says), std::string::npos) << box.Text();
         EXPECT_EQ(box.caption, "setup");  // the application title
+        EXPECT_TRUE(box.hasIcon);
         ts::PressButton(box.handle, "OK");
         ASSERT_NE(setup.WaitForWindow(), nullptr);
         EXPECT_EQ(setup.Caption(), "frmMain");
