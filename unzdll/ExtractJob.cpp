@@ -60,14 +60,21 @@ private:
     }
     Flow note(Note n, const std::string& subject) { return say(ActMessage, 0, 0, describe(n, subject)); }
 
+    // Stop: nothing to extract (reported unless the caller asked to stop).
     Flow load(DirCache& cache) {
         ArchiveStamp stamp;
         src_ = host_.openArchive(opt_.archive, stamp);
-        if (!src_) return fail(Error::ArchiveOpen, opt_.archive), Flow::Stop;
+        if (!src_) {
+            fail(Error::ArchiveOpen, opt_.archive);
+            return Flow::Stop;
+        }
         stamp.codePage = opt_.codePage;
         Error err = Error::None;
         dir_ = cache.get(stamp, *src_, host_.oemToAnsi(), err);
-        if (!dir_) return fail(err, opt_.archive), Flow::Stop;
+        if (!dir_) {
+            fail(err, opt_.archive);
+            return Flow::Stop;
+        }
         select();
         return Flow::Go;
     }

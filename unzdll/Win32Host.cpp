@@ -136,21 +136,23 @@ std::string Win32Host::absolute(const std::string& path) const {
     return p;
 }
 
+// The stamp comes from the path's attributes: one look at the file system,
+// where querying the open handle costs several calls to the system each time.
 std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, ArchiveStamp& stamp) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return nullptr;
     Handle h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size;
-    BY_HANDLE_FILE_INFORMATION info;
+    if (!h.valid()) return nullptr;
     char full[MAX_PATH * 2];
-    if (!h.valid() || !GetFileSizeEx(h.get(), &size) || !GetFileInformationByHandle(h.get(), &info))
-        return nullptr;
     const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     stamp.path.assign(full, n > 0 && n < sizeof full ? n : 0);
     for (char& c : stamp.path)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    stamp.size = static_cast<uint64_t>(size.QuadPart);
-    stamp.modified = static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 |
-                     info.ftLastWriteTime.dwLowDateTime;
+    stamp.size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    stamp.modified = static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
     return std::make_unique<FileSource>(h.release(), stamp.size);
 }
 
