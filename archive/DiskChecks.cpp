@@ -1,6 +1,7 @@
 // Drive and volume checks before an archive is read, and the prompts for the
 // volumes of a spanned set.
 #include "ZipBuilder.h"
+#include "PathParts.h"
 
 #include <cctype>
 
@@ -41,12 +42,6 @@ private:
 };
 
 bool IsFixedOrRemote(unsigned driveType) { return driveType == DRIVE_FIXED || driveType == DRIVE_REMOTE; }
-
-// The extension with its dot, as the class library's ExtractFileExt gives it.
-size_t ExtensionStart(const String& name) {
-    size_t dot = name.find_last_of(".\\:");
-    return dot != String::npos && name[dot] == '.' ? dot : name.size();
-}
 
 }  // namespace
 

@@ -2,28 +2,13 @@
 // the work file, finding the last volume, and the component's side of the
 // copy (volumes through the disk checks, the joined file, the events).
 #include "ZipBuilder.h"
+#include "PathParts.h"
 
 #include <new>
 
 #include "../vcl/Forms.h"
 
 namespace {
-
-// "C:" or "\\server\share" of the path as given; "" when it has neither.
-String DrivePart(const String& path) {
-    if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
-    if (path.compare(0, 2, "\\\\") == 0) {
-        size_t server = path.find('\\', 2);
-        if (server == String::npos) return path;
-        return path.substr(0, path.find('\\', server + 1));
-    }
-    return "";
-}
-
-size_t ExtensionStart(const String& name) {
-    size_t dot = name.find_last_of(".\\:");
-    return dot != String::npos && name[dot] == '.' ? dot : name.size();
-}
 
 // The volume number a numbered file name ends in before its extension; 0
 // when those three characters are not a number.

@@ -1,5 +1,6 @@
 // The component object and its directory reader.
 #include "ZipBuilder.h"
+#include "PathParts.h"
 
 #include <cstdlib>
 #include <new>
@@ -51,18 +52,6 @@ void TZipBuilder::ConvertOem2Iso(String& text) const {
 }
 
 namespace {
-
-// "C:" or "\\server\share" of a full path; "" when it has neither.
-String DrivePart(const String& path) {
-    if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
-    if (path.compare(0, 2, "\\\\") == 0) {
-        size_t server = path.find('\\', 2);
-        if (server == String::npos) return path;
-        size_t share = path.find('\\', server + 1);
-        return path.substr(0, share);
-    }
-    return "";
-}
 
 String FullPath(const String& name) {
     char buf[MAX_PATH];
