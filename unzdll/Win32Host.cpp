@@ -2,35 +2,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include "../vcl/Handles.h"
 
 namespace unz {
 namespace {
 
-class Handle {
-public:
-    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-    ~Handle() { close(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h_; }
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE release() {
-        HANDLE h = h_;
-        h_ = INVALID_HANDLE_VALUE;
-        return h;
-    }
-    void close() {
-        if (valid()) CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE h_;
-};
-
 class FileSource : public ByteSource {
 public:
-    FileSource(HANDLE h, uint64_t size) : file_(h), size_(size) {}
+    FileSource(KernelHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
     uint64_t size() const override { return size_; }
     bool read(uint64_t offset, void* buffer, size_t n) override {
         if (!holds(offset, n)) return false;
@@ -50,7 +29,7 @@ public:
     }
 
 private:
-    Handle file_;
+    KernelHandle file_;
     uint64_t size_;
 };
 
@@ -78,7 +57,7 @@ public:
     TempFile(std::string temp, std::string target, HANDLE h)
         : temp_(std::move(temp)), target_(std::move(target)), file_(h) {}
     ~TempFile() override {
-        file_.close();
+        file_.reset();
         if (!committed_) DeleteFileA(temp_.c_str());
     }
     bool write(const uint8_t* data, size_t n) override {
@@ -94,7 +73,7 @@ public:
     Error commit(bool replace, uint32_t dosStamp) override {
         FILETIME utc;
         if (fromDos(dosStamp, utc)) SetFileTime(file_.get(), nullptr, nullptr, &utc);
-        file_.close();
+        file_.reset();
         if (!MoveFileExA(temp_.c_str(), target_.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
             const DWORD why = GetLastError();
             return why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS ? Error::Exists : Error::Write;
@@ -105,7 +84,7 @@ public:
 
 private:
     std::string temp_, target_;
-    Handle file_;
+    KernelHandle file_;
     bool committed_ = false;
 };
 
@@ -143,9 +122,9 @@ std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, Arch
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return nullptr;
-    Handle h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid()) return nullptr;
+    KernelHandle h = OpenedFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return nullptr;
     char full[MAX_PATH * 2];
     const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     stamp.path.assign(full, n > 0 && n < sizeof full ? n : 0);
@@ -153,7 +132,7 @@ std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, Arch
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     stamp.size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     stamp.modified = static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
-    return std::make_unique<FileSource>(h.release(), stamp.size);
+    return std::make_unique<FileSource>(std::move(h), stamp.size);
 }
 
 const uint8_t* Win32Host::oemToAnsi() const {
