@@ -38,26 +38,6 @@ void fillHead(UnzExecHead& h, Call& call, std::vector<std::string>& keep) {
     h.ArchiveName = const_cast<char*>(keep.emplace_back(call.archive).c_str());
 }
 
-void removeTree(const std::string& dir) {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = fd.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string path = dir + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(path + "\\");
-            } else {
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    RemoveDirectoryA(dir.c_str());
-}
-
 void listTree(const std::string& dir, const std::string& prefix, std::vector<std::string>& out) {
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
@@ -141,23 +121,14 @@ std::vector<int32_t> Call::codes() const {
     return c;
 }
 
-Scratch::Scratch() {
+Scratch::Scratch() : dir_("unzt"), root_(dir_.Path() + "\\") {
     GetCurrentDirectoryA(MAX_PATH, previous_);
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    static int serial = 0;
-    root_ = std::string(temp) + "unzt" + std::to_string(GetCurrentProcessId()) + "_" +
-            std::to_string(serial++) + "\\";
-    removeTree(root_);
-    CreateDirectoryA(root_.c_str(), nullptr);
     CreateDirectoryA(out().c_str(), nullptr);
     SetCurrentDirectoryA(out().c_str());
 }
 
-Scratch::~Scratch() {
-    SetCurrentDirectoryA(previous_);
-    removeTree(root_);
-}
+// The folder goes with dir_, once it is no longer the current folder.
+Scratch::~Scratch() { SetCurrentDirectoryA(previous_); }
 
 std::string Scratch::save(const std::string& name, const zipwrite::Archive& a) const {
     const std::string path = root_ + name;

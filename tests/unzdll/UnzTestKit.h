@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "../../archive/UnzRecords.h"
+#include "TestSupport.h"
 #include "ZipWriter.h"
 
 namespace unztest {
@@ -60,6 +61,7 @@ public:
     std::vector<std::string> listOut() const;
 
 private:
+    ts::TempDir dir_;
     std::string root_;
     char previous_[MAX_PATH];
 };
