@@ -66,29 +66,6 @@ private:
     size_t countAt_ = 0;
 };
 
-// The other windows of this thread are disabled while the box is up, as with
-// every modal box of the application.
-class OtherWindowsDisabled {
-public:
-    OtherWindowsDisabled() { EnumThreadWindows(GetCurrentThreadId(), disable, reinterpret_cast<LPARAM>(this)); }
-    ~OtherWindowsDisabled() {
-        for (HWND h : disabled_)
-            if (IsWindow(h)) EnableWindow(h, TRUE);
-    }
-    OtherWindowsDisabled(const OtherWindowsDisabled&) = delete;
-    OtherWindowsDisabled& operator=(const OtherWindowsDisabled&) = delete;
-
-private:
-    static BOOL CALLBACK disable(HWND h, LPARAM self) {
-        if (IsWindowVisible(h) && IsWindowEnabled(h)) {
-            EnableWindow(h, FALSE);
-            reinterpret_cast<OtherWindowsDisabled*>(self)->disabled_.push_back(h);
-        }
-        return TRUE;
-    }
-    std::vector<HWND> disabled_;
-};
-
 INT_PTR CALLBACK InputProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_INITDIALOG) {
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
@@ -125,7 +102,7 @@ bool InputQuery(const String& caption, const String& prompt, String& value, bool
     String answer = value;
     INT_PTR result;
     {
-        OtherWindowsDisabled disabled;
+        ThreadWindowsDisabled disabled;  // as with every modal box of the application
         result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), t.Get(), Application->Handle(), InputProc,
                                          reinterpret_cast<LPARAM>(&answer));
     }

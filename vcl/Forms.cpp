@@ -1,5 +1,4 @@
 #include "Forms.h"
-#include <vector>
 
 static TApplication theApplication;
 TApplication* Application = &theApplication;
@@ -13,27 +12,22 @@ String TitleFromPath(const String& path) {
     return title;
 }
 
-// Disables the thread's visible, enabled top-level windows while a modal box
-// is up, and enables them again afterwards.
-class ThreadWindowsDisabled {
-public:
-    ThreadWindowsDisabled() { EnumThreadWindows(GetCurrentThreadId(), disable, reinterpret_cast<LPARAM>(this)); }
-    ~ThreadWindowsDisabled() {
-        for (HWND w : disabled_) EnableWindow(w, TRUE);
-    }
-    ThreadWindowsDisabled(const ThreadWindowsDisabled&) = delete;
-    ThreadWindowsDisabled& operator=(const ThreadWindowsDisabled&) = delete;
+ThreadWindowsDisabled::ThreadWindowsDisabled() {
+    EnumThreadWindows(GetCurrentThreadId(), disable, reinterpret_cast<LPARAM>(this));
+}
 
-private:
-    static BOOL CALLBACK disable(HWND w, LPARAM self) {
-        if (IsWindowVisible(w) && IsWindowEnabled(w)) {
-            EnableWindow(w, FALSE);
-            reinterpret_cast<ThreadWindowsDisabled*>(self)->disabled_.push_back(w);
-        }
-        return TRUE;
+ThreadWindowsDisabled::~ThreadWindowsDisabled() {
+    for (HWND w : disabled_)
+        if (IsWindow(w)) EnableWindow(w, TRUE);
+}
+
+BOOL CALLBACK ThreadWindowsDisabled::disable(HWND w, LPARAM self) {
+    if (IsWindowVisible(w) && IsWindowEnabled(w)) {
+        EnableWindow(w, FALSE);
+        reinterpret_cast<ThreadWindowsDisabled*>(self)->disabled_.push_back(w);
     }
-    std::vector<HWND> disabled_;
-};
+    return TRUE;
+}
 
 static LRESULT CALLBACK applicationWndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CLOSE) {

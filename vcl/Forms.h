@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <new>
+#include <vector>
 #include "Classes.h"
 #include "Controls.h"
 
@@ -68,6 +69,20 @@ private:
 };
 
 extern TApplication* Application;
+
+// Disables the thread's visible, enabled top-level windows while a modal box
+// is up, and enables them again afterwards.
+class ThreadWindowsDisabled {
+public:
+    ThreadWindowsDisabled();
+    ~ThreadWindowsDisabled();
+    ThreadWindowsDisabled(const ThreadWindowsDisabled&) = delete;
+    ThreadWindowsDisabled& operator=(const ThreadWindowsDisabled&) = delete;
+
+private:
+    static BOOL CALLBACK disable(HWND w, LPARAM self);
+    std::vector<HWND> disabled_;
+};
 
 // Title rule for a module path (see TApplication::Title).
 String TitleFromPath(const String& path);
