@@ -20,16 +20,21 @@
 class TestZip : public TZipBuilder {
 public:
     TestZip() : TZipBuilder(nullptr) {}
+    using TZipBuilder::AppendSlash;
     using TZipBuilder::CheckForDisk;
     using TZipBuilder::CheckIfLastDisk;
     using TZipBuilder::ConvertOem2Iso;
     using TZipBuilder::DiskFreeAndSize;
     using TZipBuilder::GetNewDisk;
+    using TZipBuilder::GetPassword;
     using TZipBuilder::IsDiskPresent;
     using TZipBuilder::IsRightDisk;
     using TZipBuilder::LoadZipStr;
+    using TZipBuilder::ReadSpan;
+    using TZipBuilder::ReportWrites;
     using TZipBuilder::ShowExceptionError;
     using TZipBuilder::ShowZipMessage;
+    using TZipBuilder::ZCallback;
 
     using TZipBuilder::Busy;
     using TZipBuilder::DiskFree;

@@ -7,7 +7,7 @@
 
 namespace {
 
-class CallbackZip : public ZipUnderTest {
+class CallbackZip : public TestZip {
 public:
     using TZipBuilder::FErrCode;
     using TZipBuilder::FMessage;

@@ -70,7 +70,7 @@ void* PtrAt(const void* base, size_t at) {
     return v;
 }
 
-Call Snapshot(void* params, bool longLayout, ZipUnderTest& zip) {
+Call Snapshot(void* params, bool longLayout, TestZip& zip) {
     Call s;
     s.called = true;
     s.params = params;
@@ -139,7 +139,7 @@ protected:
 
     ts::TempDir dir{"ex"};
     std::string archive = dir / "three.zip";
-    ZipUnderTest zip;
+    TestZip zip;
     int32_t version = 152;
     std::function<int32_t(void*)> onExec;
     std::vector<Call> seen;
@@ -147,7 +147,7 @@ protected:
 };
 
 // Every byte of the record: the named fields, and zero everywhere else.
-void CheckRecord(const Call& s, bool longLayout, ZipUnderTest& zip, const std::vector<std::string>& names) {
+void CheckRecord(const Call& s, bool longLayout, TestZip& zip, const std::vector<std::string>& names) {
     std::vector<bool> named(s.bytes.size(), false);
     auto field = [&](size_t at, size_t width) {
         for (size_t i = 0; i < width; ++i) named[at + i] = true;
@@ -158,7 +158,7 @@ void CheckRecord(const Call& s, bool longLayout, ZipUnderTest& zip, const std::v
     field(At.caller, P);
     EXPECT_EQ(s.U32(At.version), 152u);
     field(At.version, 4);
-    EXPECT_EQ(s.Ptr(At.callback), reinterpret_cast<void*>(&ZipUnderTest::ZCallback));
+    EXPECT_EQ(s.Ptr(At.callback), reinterpret_cast<void*>(&TestZip::ZCallback));
     field(At.callback, P);
     for (size_t at : {At.trace, At.test, At.one, At.verbose, At.update, At.freshen, At.dirNames, At.overwrite})
         field(at, 4);
@@ -306,7 +306,7 @@ TEST_F(ExtractTest, NoNamesAndManyNames) {
 TEST_F(ExtractTest, NoArchive) {
     for (const char* name : {"", "missing.zip"}) {
         SCOPED_TRACE(name);
-        ZipUnderTest other;
+        TestZip other;
         other.Unattended = true;
         other.SetDLLDirectory(DoubleDir());
         other.SetFileName(*name ? dir / name : "");
@@ -572,7 +572,7 @@ TEST(ExtractReal, SpannedSetThroughOurLibrary) {
     ts::TempDir target("target");
     char start[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, start);
-    ZipUnderTest zip;
+    TestZip zip;
     zip.Unattended = true;
     zip.SetDLLDirectory(ts::ThisExeDir() + "\\real");
     zip.SetFileName(set.last);
@@ -591,7 +591,7 @@ TEST(ExtractReal, SpannedSetThroughOurLibrary) {
 }
 
 TEST(Password, UnattendedGivesNoBox) {
-    ZipUnderTest zip;
+    TestZip zip;
     zip.Unattended = true;
     zip.Password = "old";
     zip.GetExtrPassword();
@@ -644,7 +644,7 @@ TEST(Password, InputBox) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt + " " + c.button + " " + std::to_string(c.typed.size()));
-        ZipUnderTest zip;
+        TestZip zip;
         zip.Password = "old";
         InputAnswer answer;
         answer.typed = c.typed;

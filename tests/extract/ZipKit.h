@@ -1,38 +1,17 @@
 #pragma once
-// Shared by the extraction, callback and joining tests: the component with
-// its inner routines opened up, event recorders, a watcher that answers and
-// records every message box of this process, and zip fixtures on disk.
+// Shared by the extraction, callback and joining tests: event recorders and
+// zip fixtures on disk (the opened-up component and the message box watcher
+// are the archive tests' own).
 #include <windows.h>
 
-#include <atomic>
-#include <mutex>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
-#include "ZipBuilder.h"
+#include "../archive/TestZip.h"
 #include "ZipWriter.h"
 #include "../../vcl/Forms.h"
-
-class ZipUnderTest : public TZipBuilder {
-public:
-    ZipUnderTest() : TZipBuilder(nullptr) {}
-    using TZipBuilder::AppendSlash;
-    using TZipBuilder::Busy;
-    using TZipBuilder::DiskNr;
-    using TZipBuilder::GetPassword;
-    using TZipBuilder::InFile;
-    using TZipBuilder::LastDiskNr;
-    using TZipBuilder::OutFile;
-    using TZipBuilder::ReadSpan;
-    using TZipBuilder::ReportWrites;
-    using TZipBuilder::UnzParams;
-    using TZipBuilder::ZCallback;
-};
 
 // One OnMessage call.
 struct Seen {
@@ -42,7 +21,7 @@ struct Seen {
     bool operator==(const Seen& o) const { return code == o.code && text == o.text && errCode == o.errCode; }
 };
 
-inline void RecordMessages(ZipUnderTest& zip, std::vector<Seen>& into) {
+inline void RecordMessages(TestZip& zip, std::vector<Seen>& into) {
     zip.OnMessage = [&zip, &into](TObject* sender, int code, const String& text) {
         EXPECT_EQ(sender, &zip);
         into.push_back({code, text, zip.ErrCode()});
@@ -50,57 +29,13 @@ inline void RecordMessages(ZipUnderTest& zip, std::vector<Seen>& into) {
 }
 
 // One OnProgress call, as text: "<kind> <name> <size>".
-inline void RecordProgress(ZipUnderTest& zip, std::vector<std::string>& into) {
+inline void RecordProgress(TestZip& zip, std::vector<std::string>& into) {
     static const char* kinds[] = {"begin", "advance", "end", "files", "bytes"};
     zip.OnProgress = [&zip, &into](TObject* sender, ProgressType kind, const String& name, long size) {
         EXPECT_EQ(sender, &zip);
         into.push_back(std::string(kinds[kind]) + " " + name + " " + std::to_string(size));
     };
 }
-
-// Answers every message box of this process from a second thread after
-// reading it.
-class BoxWatcher {
-public:
-    explicit BoxWatcher(std::string answer = "OK") : answer_(std::move(answer)), thread_([this] { Run(); }) {}
-    ~BoxWatcher() {
-        stop_ = true;
-        thread_.join();
-    }
-    BoxWatcher(const BoxWatcher&) = delete;
-    BoxWatcher& operator=(const BoxWatcher&) = delete;
-
-    std::vector<std::string> Texts() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return texts_;
-    }
-
-private:
-    void Run() {
-        DWORD pid = GetCurrentProcessId();
-        while (!stop_) {
-            for (HWND h : ts::MessageBoxes(pid)) {
-                if (answered_.count(h)) continue;
-                ts::MessageBoxInfo info = ts::ReadMessageBox(h);
-                if (info.buttons.empty()) continue;
-                {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    texts_.push_back(info.Text());
-                }
-                ts::PressButton(h, answer_);
-                answered_.insert(h);
-            }
-            Sleep(15);
-        }
-    }
-
-    std::string answer_;
-    std::mutex mutex_;
-    std::vector<std::string> texts_;
-    std::set<HWND> answered_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 namespace kit {
 

@@ -30,7 +30,7 @@ TEST(Join, NumberedSetListedAsLastVolume) {
     NumberedSet set(kit::ThreeFiles());
     ASSERT_EQ(set.volumes.size(), 3u);
     kit::SetWriteTime(set.Last(), (25 << 9) | (6 << 5) | 15, (10 << 11) | (20 << 5) | 4);
-    ZipUnderTest zip;
+    TestZip zip;
     zip.Unattended = true;
     zip.SetFileName(set.Last());
     ASSERT_EQ(zip.Count(), 3);
@@ -83,7 +83,7 @@ TEST(Join, NumberedSetListedAsLastVolume) {
     EXPECT_FALSE(zip.InFile.IsOpen());
     EXPECT_FALSE(zip.OutFile.IsOpen());
     EXPECT_EQ(Screen->Cursor(), crDefault);
-    ZipUnderTest check;
+    TestZip check;
     check.Unattended = true;
     check.SetFileName(out);
     EXPECT_EQ(check.Count(), 3);
@@ -103,7 +103,7 @@ TEST(Join, NumberedSetListedAsEarlierVolume) {
                    Case{2, 11038, "This is the 2th disk in a backup set,\nplease insert the last disk of this set"}}) {
         SCOPED_TRACE(c.volume);
         NumberedSet set(kit::ThreeFiles());
-        ZipUnderTest zip;
+        TestZip zip;
         BoxWatcher boxes;
         std::vector<std::string> progress;
         RecordProgress(zip, progress);
@@ -123,7 +123,7 @@ TEST(Join, BrokenSetRemovesThePartialFile) {
     zipwrite::Archive a = kit::ThreeFiles();
     a.entries[2].localCompressedSize = 100000;  // runs past the last volume
     NumberedSet set(a);
-    ZipUnderTest zip;
+    TestZip zip;
     zip.Unattended = true;
     String out = set.work.Path() + "\\";
     EXPECT_EQ(zip.ReadSpan(set.Last(), out), -7);
@@ -134,7 +134,7 @@ TEST(Join, BrokenSetRemovesThePartialFile) {
 
 TEST(Join, WorkFolderThatCannotHoldFiles) {
     NumberedSet set(kit::ThreeFiles());
-    ZipUnderTest zip;
+    TestZip zip;
     zip.Unattended = true;
     String out = set.work.Path() + "\\missing\\";
     EXPECT_EQ(zip.ReadSpan(set.Last(), out), -7);
@@ -191,7 +191,7 @@ TEST(Join, FloppySetAsksForTheLastDiskThenEachInTurn) {
     Floppies disks(volumes, file);
     disks.Insert(1);
     disks.answers = {3, 1, 1, 2, 3};  // the first disk again where the second is asked for
-    ZipUnderTest zip;
+    TestZip zip;
     zip.SetDiskSystem(&disks);
     BoxWatcher boxes;
     String out = work.Path() + "\\";
@@ -218,7 +218,7 @@ TEST(Join, FloppyPromptCancelled) {
     std::string file = drive / "_data.dat";
     Floppies disks(volumes, file);
     disks.Insert(1);
-    ZipUnderTest zip;
+    TestZip zip;
     zip.SetDiskSystem(&disks);
     std::vector<Seen> messages;
     RecordMessages(zip, messages);
