@@ -16,14 +16,6 @@ namespace {
 
 const char kDirLine[] = "h6bench";
 
-std::string windowsPath(std::string path) {
-    if (path.empty() || path[0] != '/') return path;
-    path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
 // Text that deflates about as well as program files do.
 zipwrite::Bytes content(size_t size, unsigned seed) {
     zipwrite::Bytes b(size);
@@ -61,12 +53,6 @@ void setOs98() {
     RegCloseKey(key);
 }
 
-HWND child(HWND parent, const char* className, const char* text) {
-    for (HWND h : ts::Children(parent))
-        if (_stricmp(ts::ClassName(h).c_str(), className) == 0 && ts::WindowText(h) == text) return h;
-    return nullptr;
-}
-
 int countFiles(const std::string& dir) {
     int n = 0;
     WIN32_FIND_DATAA d;
@@ -86,15 +72,13 @@ double seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
 }
 
 int install(const std::string& dist) {
-    char windows[MAX_PATH];
-    GetWindowsDirectoryA(windows, MAX_PATH);
-    const std::string target = std::string(windows) + "\\" + kDirLine;
+    const std::string target = ts::InWindows(kDirLine);
     ts::RemoveTree(target);
     setOs98();
     ts::Process setup = ts::Process::Start(dist + "\\setup.exe", "", dist);
     HWND form = ts::WaitForTopLevel(setup.Id(), "TfrmMain", "Bench Setup", 30000);
-    HWND install = form ? child(form, "Button", "Install") : nullptr;
-    HWND quit = form ? child(form, "Button", "Quit") : nullptr;
+    HWND install = form ? ts::FindChild(form, "Button", "Install") : nullptr;
+    HWND quit = form ? ts::FindChild(form, "Button", "Quit") : nullptr;
     if (!install || !quit) {
         fprintf(stderr, "no setup window\n");
         return 1;
@@ -123,9 +107,7 @@ int install(const std::string& dist) {
 }
 
 int writeFloor(int files, size_t size) {
-    char windows[MAX_PATH];
-    GetWindowsDirectoryA(windows, MAX_PATH);
-    const std::string target = std::string(windows) + "\\" + kDirLine;
+    const std::string target = ts::InWindows(kDirLine);
     ts::RemoveTree(target);
     const std::string data(size, 'x');
     LARGE_INTEGER start, end;
@@ -144,13 +126,14 @@ int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     try {
         if (mode == "make" && argc == 5) {
-            const std::string dir = windowsPath(argv[2]), exe = windowsPath(argv[3]), dll = windowsPath(argv[4]);
+            const std::string dir = ts::WindowsPath(argv[2]), exe = ts::WindowsPath(argv[3]),
+                              dll = ts::WindowsPath(argv[4]);
             makeDistribution(dir + "\\small5000", exe, dll, 5000, 4096);
             makeDistribution(dir + "\\small10000", exe, dll, 10000, 4096);
             makeDistribution(dir + "\\large", exe, dll, 1, 100u << 20);
             return 0;
         }
-        if (mode == "install" && argc == 3) return install(windowsPath(argv[2]));
+        if (mode == "install" && argc == 3) return install(ts::WindowsPath(argv[2]));
         if (mode == "floor" && argc == 4) return writeFloor(atoi(argv[2]), strtoul(argv[3], nullptr, 10));
     } catch (const std::exception& e) {
         fprintf(stderr, "%s\n", e.what());

@@ -105,13 +105,6 @@ HWND VisibleOfClass(DWORD pid, const std::string& className) {
     return nullptr;
 }
 
-HWND ChildOfClass(HWND parent, const std::string& className, const std::string& text = "") {
-    for (HWND c : ts::Children(parent))
-        if (_stricmp(ts::ClassName(c).c_str(), className.c_str()) == 0 && (text.empty() || ts::WindowText(c) == text))
-            return c;
-    return nullptr;
-}
-
 // Message boxes of one program: read once each; answered with OK when driving.
 class Boxes {
 public:
@@ -189,12 +182,12 @@ SetupSeen RunSetup(const std::string& distDir, Mode mode, const Snap& snap) {
     }
     Sleep(kPaintMs);
     s.caption = ts::WindowText(form);
-    s.welcome = ts::WindowText(ChildOfClass(form, "Static"));
+    s.welcome = ts::WindowText(ts::FindChild(form, "Static"));
     Picture(snap, "welcome", form, setup.Id());
 
-    HWND bar = ChildOfClass(form, PROGRESS_CLASSA);
+    HWND bar = ts::FindChild(form, PROGRESS_CLASSA);
     if (mode == Mode::Drive) {
-        HWND install = ChildOfClass(form, "Button", "Install");
+        HWND install = ts::FindChild(form, "Button", "Install");
         if (!install) {
             s.error = "no \"Install\" button";
             return s;
@@ -213,7 +206,7 @@ SetupSeen RunSetup(const std::string& distDir, Mode mode, const Snap& snap) {
                     Picture(snap, "install", form, setup.Id());
                 }
             }
-            finished = ChildOfClass(form, "Button", "Finished");
+            finished = ts::FindChild(form, "Button", "Finished");
             if (finished && !ts::Visible(finished)) finished = nullptr;
             return finished || setup.Wait(0);
         },

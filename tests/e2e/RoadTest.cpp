@@ -13,20 +13,8 @@ struct Inputs {
     std::string mksaver, launcher, setup, unzdll, ribbons, bitmap;
 } in;
 
-std::string WindowsPath(std::string path) {
-    if (path.empty() || path[0] != '/') return path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return "Z:" + path;
-}
-
-std::string WinDir() {
-    char buffer[MAX_PATH];
-    UINT n = GetWindowsDirectoryA(buffer, MAX_PATH);
-    return std::string(buffer, n);
-}
-
-std::string InWindows(const std::string& name) { return WinDir() + "\\" + name; }
+using ts::InWindows;
+using ts::WindowsPath;
 
 std::string Lower(std::string s) {
     if (!s.empty()) CharLowerBuffA(&s[0], static_cast<DWORD>(s.size()));

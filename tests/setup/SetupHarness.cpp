@@ -7,14 +7,6 @@ namespace setuptest {
 std::string SetupExe;
 std::string UnzDll;
 
-std::string WindowsPath(const std::string& path) {
-    if (path.empty() || path[0] != '/') return path;
-    std::string out = "Z:" + path;
-    for (char& c : out)
-        if (c == '/') c = '\\';
-    return out;
-}
-
 static const char kAppKey[] = "Software\\Wine\\AppDefaults\\setup.exe";
 
 void SetSetupOs(Os os) {
@@ -28,14 +20,6 @@ void SetSetupOs(Os os) {
 }
 
 void ClearSetupOs() { RegDeleteKeyA(HKEY_CURRENT_USER, kAppKey); }
-
-std::string WindowsDir() {
-    char buffer[MAX_PATH];
-    UINT n = GetWindowsDirectoryA(buffer, MAX_PATH);
-    return std::string(buffer, n);
-}
-
-std::string InWindows(const std::string& name) { return WindowsDir() + "\\" + name; }
 
 std::string ZipBytes(const std::vector<zipwrite::Entry>& entries) {
     zipwrite::Archive a;
@@ -83,27 +67,6 @@ HWND SetupRun::WaitForWindow(DWORD timeoutMs) {
         },
         timeoutMs);
     return form_;
-}
-
-struct ChildSearch {
-    std::string className, text;
-    HWND found = nullptr;
-};
-
-static BOOL CALLBACK matchChild(HWND h, LPARAM p) {
-    auto* s = reinterpret_cast<ChildSearch*>(p);
-    if (_stricmp(ts::ClassName(h).c_str(), s->className.c_str()) == 0 &&
-        (s->text.empty() || ts::WindowText(h) == s->text)) {
-        s->found = h;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindChild(HWND parent, const std::string& className, const std::string& text) {
-    ChildSearch s{className, text};
-    EnumChildWindows(parent, matchChild, reinterpret_cast<LPARAM>(&s));
-    return s.found;
 }
 
 HWND SetupRun::Button(const std::string& caption) const { return FindChild(form_, "Button", caption); }

@@ -14,18 +14,16 @@ namespace setuptest {
 extern std::string SetupExe;
 extern std::string UnzDll;
 
-// A path given on the Linux side ("/x/y") as Wine sees it ("Z:\x\y").
-std::string WindowsPath(const std::string& path);
+using ts::FindChild;
+using ts::InWindows;
+using ts::WindowsDir;
+using ts::WindowsPath;
 
 // Win31 reports neither family (Win32s).
 enum class Os { Win98, WinNT, Win31 };
 // What GetVersionExA reports to every later start of a program named setup.exe.
 void SetSetupOs(Os os);
 void ClearSetupOs();
-
-std::string WindowsDir();
-// WindowsDir() + "\" + name
-std::string InWindows(const std::string& name);
 
 std::string ZipBytes(const std::vector<zipwrite::Entry>& entries);
 // A zip entry holding text.
@@ -87,8 +85,5 @@ private:
     ts::Process process_;
     HWND form_ = nullptr;
 };
-
-// A child window of `parent` of this class whose text is `text` ("" = any).
-HWND FindChild(HWND parent, const std::string& className, const std::string& text = "");
 
 }  // namespace setuptest

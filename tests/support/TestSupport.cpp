@@ -139,6 +139,12 @@ std::vector<HWND> Children(HWND parent) {
     return found;
 }
 
+HWND FindChild(HWND parent, const std::string& className, const std::string& text) {
+    for (HWND c : Children(parent))
+        if (_stricmp(ClassName(c).c_str(), className.c_str()) == 0 && (text.empty() || WindowText(c) == text)) return c;
+    return nullptr;
+}
+
 RECT WindowRect(HWND h) {
     RECT r = {};
     GetWindowRect(h, &r);
@@ -335,6 +341,22 @@ void RemoveTree(const std::string& path) {
     }
     RemoveDirectoryA(path.c_str());
 }
+
+std::string WindowsPath(const std::string& path) {
+    if (path.empty() || path[0] != '/') return path;
+    std::string out = "Z:" + path;
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+std::string WindowsDir() {
+    char buffer[MAX_PATH];
+    UINT n = GetWindowsDirectoryA(buffer, MAX_PATH);
+    return std::string(buffer, n < MAX_PATH ? n : 0);
+}
+
+std::string InWindows(const std::string& name) { return WindowsDir() + "\\" + name; }
 
 std::string ThisExeDir() {
     char buffer[MAX_PATH];

@@ -58,6 +58,9 @@ std::vector<HWND> TopLevelWindows(DWORD pid, bool visibleOnly = false);
 HWND FindTopLevel(DWORD pid, const std::string& className, const std::string& caption = "");
 HWND WaitForTopLevel(DWORD pid, const std::string& className, const std::string& caption, DWORD timeoutMs);
 std::vector<HWND> Children(HWND parent);
+// First child (at any depth) of `parent` of this class (any case) whose text
+// is `text` ("" = any); null when there is none.
+HWND FindChild(HWND parent, const std::string& className, const std::string& text = "");
 RECT WindowRect(HWND h);
 RECT ClientRect(HWND h);
 // Screen colour at a point of a window's client area.
@@ -121,6 +124,12 @@ bool DirExists(const std::string& path);
 void CopyFile(const std::string& from, const std::string& to);
 void MakeDir(const std::string& path);
 void RemoveTree(const std::string& path);
+// A path given on the Linux side ("/x/y") as Wine sees it ("Z:\x\y");
+// any other path unchanged.
+std::string WindowsPath(const std::string& path);
+std::string WindowsDir();
+// WindowsDir() + "\" + name
+std::string InWindows(const std::string& name);
 // The folder of the running program, no trailing "\".
 std::string ThisExeDir();
 std::string CurrentDir();
