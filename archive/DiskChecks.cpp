@@ -41,8 +41,6 @@ private:
     UINT old_;
 };
 
-bool IsFixedOrRemote(unsigned driveType) { return driveType == DRIVE_FIXED || driveType == DRIVE_REMOTE; }
-
 }  // namespace
 
 bool TZipBuilder::IsDiskPresent() {

@@ -16,3 +16,6 @@ public:
 
     static DiskSystem& Real();
 };
+
+// Volumes on these drives are numbered files, not disks to insert.
+inline bool IsFixedOrRemote(UINT driveType) { return driveType == DRIVE_FIXED || driveType == DRIVE_REMOTE; }

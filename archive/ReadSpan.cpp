@@ -23,8 +23,6 @@ int VolumeNumber(const String& name) {
     return n;
 }
 
-bool IsFixedOrRemote(int driveType) { return driveType == DRIVE_FIXED || driveType == DRIVE_REMOTE; }
-
 uint32_t FileDosTime(HANDLE file) {
     FILETIME written, local;
     WORD date = 0, time = 0;

@@ -136,7 +136,7 @@ void TZipBuilder::ReadDirectory() {
     // The short-header test compares DiskNr with the last volume, so it must
     // name the volume actually open.
     DiskNr = record.ThisDiskNr;
-    int64_t start = ZipEndOffset - static_cast<int64_t>(record.CentralSize) - ZipEndSize - record.CommentLength;
+    int64_t start = CentralStartBefore(ZipEndOffset, record);
     if (record.ThisDiskNr != record.CentralDiskNr) {
         GetNewDisk(record.CentralDiskNr);
         // The directory starts on an earlier volume: only the stated offset
@@ -150,7 +150,6 @@ void TZipBuilder::ReadDirectory() {
     if (!src.Seek(start)) throw EZipBuilder(ZM_ListSeekError, true);
     ListHooks hooks(*this, src, record.ThisDiskNr);
     ReadCentralDirectory(src, record.TotalEntries, FZipContents, hooks);
-    LastDiskNr = record.ThisDiskNr;
 }
 
 void TZipBuilder::List() {

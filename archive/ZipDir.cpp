@@ -165,8 +165,8 @@ ZipEndSearch FindEndRecord(ByteSource& src) {
     return s;
 }
 
-int64_t FoundCentralStart(const ZipEndSearch& s) {
-    return s.zipEndOffset - static_cast<int64_t>(s.record.CentralSize) - ZipEndSize - s.record.CommentLength;
+int64_t CentralStartBefore(int64_t zipEndOffset, const ZipEndOfCentral& record) {
+    return zipEndOffset - static_cast<int64_t>(record.CentralSize) - ZipEndSize - record.CommentLength;
 }
 
 namespace {

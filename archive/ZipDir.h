@@ -132,7 +132,8 @@ struct ZipEndSearch {
 ZipEndSearch FindEndRecord(ByteSource& src);
 
 // Where the directory actually starts: it ends where the end record begins.
-int64_t FoundCentralStart(const ZipEndSearch& s);
+int64_t CentralStartBefore(int64_t zipEndOffset, const ZipEndOfCentral& record);
+inline int64_t FoundCentralStart(const ZipEndSearch& s) { return CentralStartBefore(s.zipEndOffset, s.record); }
 
 // Hooks of the central directory loop into its owner.
 class CentralDirHooks {

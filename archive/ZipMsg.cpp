@@ -42,6 +42,12 @@ String FormatMsg(const String& text, std::initializer_list<String> args) {
     return out;
 }
 
+// The text for id, or the fallback that names the missing id.
+String TableText(int id) {
+    String text = LoadStr(id);
+    return text.empty() ? MissingZipStr(id) : text;
+}
+
 String FormatFromTable(int id, std::initializer_list<String> args) {
     String text = LoadStr(id);
     return text.empty() ? MissingZipStr(id) : FormatMsg(text, args);
@@ -60,7 +66,7 @@ String ZipFormatMsg(const String& text, int a, int b) {
 String ZipFormatMsg(const String& text, const String& a) { return FormatMsg(text, {a}); }
 
 EZipBuilder::EZipBuilder(int id, bool display)
-    : Exception(LoadStr(id).empty() ? MissingZipStr(id) : LoadStr(id)), DisplayMsg(display), ResId(id) {}
+    : Exception(TableText(id)), DisplayMsg(display), ResId(id) {}
 
 EZipBuilder::EZipBuilder(int id, int arg)
     : Exception(FormatFromTable(id, {std::to_string(arg)})), DisplayMsg(true), ResId(id) {}

@@ -17,6 +17,17 @@ else()
   set(SAVERKIT_RUN_WINDOWS_TESTS OFF)
 endif()
 
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt,
+# so an area's tests or benchmarks need no edit here.
+function(add_area_subfolders)
+  file(GLOB areas LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(area ${areas})
+    if(IS_DIRECTORY ${area} AND EXISTS ${area}/CMakeLists.txt)
+      add_subdirectory(${area})
+    endif()
+  endforeach()
+endfunction()
+
 # add_wine_test(<name> <target> [args...]): one ctest entry that runs a test
 # program under Wine in the build tree's private prefix.
 function(add_wine_test name target)
