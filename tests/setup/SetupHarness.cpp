@@ -19,7 +19,9 @@ void SetSetupOs(Os os) {
     RegCloseKey(key);
 }
 
-void ClearSetupOs() { RegDeleteKeyA(HKEY_CURRENT_USER, kAppKey); }
+// Only the value: the key may hold other settings (the X11 driver's), and a
+// key with subkeys would not be deleted at all.
+void ClearSetupOs() { RegDeleteKeyValueA(HKEY_CURRENT_USER, kAppKey, "Version"); }
 
 std::string ZipBytes(const std::vector<zipwrite::Entry>& entries) {
     zipwrite::Archive a;
