@@ -1,6 +1,6 @@
 // Runs the native mksaver program on small input folders and checks what it writes.
 #include "HostTools.h"
-#include "SpanJoin.h"
+#include "RefJoin.h"
 #include "ZipWriter.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Checks the writer's output with independent readers (Python's zipfile, bsdtar) and,
 // for spanned sets, with a joiner that follows the volume rules the kit's reader uses.
 #include "HostTools.h"
-#include "SpanJoin.h"
+#include "RefJoin.h"
 #include "ZipWriter.h"
 
 #include <gtest/gtest.h>
