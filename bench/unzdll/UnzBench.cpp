@@ -10,6 +10,7 @@
 #include <vector>
 #include "../../archive/UnzRecords.h"
 #include "CentralDir.h"
+#include "TestSupport.h"
 #include "ZipWriter.h"
 
 namespace {
@@ -32,16 +33,8 @@ double peakMiB() {
 
 int32_t __stdcall quiet(ZCallBackStruct*) { return 0; }
 
-// Build-tree paths come as Unix paths; Wine reaches them through Z:.
-std::string winPath(const char* unixPath) {
-    std::string p = unixPath;
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return p[0] == '\\' ? "Z:" + p : p;
-}
-
 ExecFn loadExec() {
-    HMODULE m = LoadLibraryA(winPath(UNZDLL_PATH).c_str());
+    HMODULE m = LoadLibraryA(ts::WindowsPath(UNZDLL_PATH).c_str());
     if (!m) {
         std::fprintf(stderr, "cannot load %s\n", UNZDLL_PATH);
         std::exit(2);

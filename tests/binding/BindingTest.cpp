@@ -10,17 +10,9 @@ public:
     using TZipBuilder::UnzDllLoaded;
 };
 
-// Build-tree paths come as Unix paths; Wine reaches them through Z:.
-std::string winPath(const char* unixPath) {
-    std::string p = unixPath;
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return p[0] == '\\' ? "Z:" + p : p;
-}
-
-const std::string kReal = winPath(REAL_DIR);
-const std::string kNoExec = winPath(NOEXEC_DIR);
-const std::string kNoVersion = winPath(NOVERSION_DIR);
+const std::string kReal = ts::WindowsPath(REAL_DIR);
+const std::string kNoExec = ts::WindowsPath(NOEXEC_DIR);
+const std::string kNoVersion = ts::WindowsPath(NOVERSION_DIR);
 
 // The file the process has loaded as UNZDLL.DLL, or "".
 std::string loadedFolder() {

@@ -57,18 +57,10 @@ void listTree(const std::string& dir, const std::string& prefix, std::vector<std
 
 }  // namespace
 
-// Build-tree paths come as Unix paths; Wine reaches them through Z:.
-std::string winPath(const char* unixPath) {
-    std::string p = unixPath;
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    return p[0] == '\\' ? "Z:" + p : p;
-}
-
 const Library& library() {
     static Library lib = [] {
         Library l;
-        l.module = LoadLibraryA(winPath(UNZDLL_PATH).c_str());
+        l.module = LoadLibraryA(ts::WindowsPath(UNZDLL_PATH).c_str());
         if (!l.module) throw std::runtime_error("cannot load " UNZDLL_PATH);
         l.exec = reinterpret_cast<decltype(l.exec)>(reinterpret_cast<void*>(GetProcAddress(l.module, "UnzDllExec")));
         l.version = reinterpret_cast<decltype(l.version)>(
