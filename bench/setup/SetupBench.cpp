@@ -44,15 +44,6 @@ void makeDistribution(const std::string& dir, const std::string& setupExe, const
     zipwrite::save(dir + "\\_" + kDirLine + ".dat", zipwrite::build(a));
 }
 
-void setOs98() {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\setup.exe", 0, nullptr, 0, KEY_SET_VALUE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("win98"), 6);
-    RegCloseKey(key);
-}
-
 int countFiles(const std::string& dir) {
     int n = 0;
     WIN32_FIND_DATAA d;
@@ -74,7 +65,7 @@ double seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
 int install(const std::string& dist) {
     const std::string target = ts::InWindows(kDirLine);
     ts::RemoveTree(target);
-    setOs98();
+    ts::SetWineVersion("setup.exe", "win98");
     ts::Process setup = ts::Process::Start(dist + "\\setup.exe", "", dist);
     HWND form = ts::WaitForTopLevel(setup.Id(), "TfrmMain", "Bench Setup", 30000);
     HWND install = form ? ts::FindChild(form, "Button", "Install") : nullptr;

@@ -21,16 +21,11 @@ std::string Lower(std::string s) {
     return s;
 }
 
-const char kAppKey[] = "Software\\Wine\\AppDefaults\\setup.exe";
-
 // What GetVersionExA tells setup.exe while the object lives.
 class SetupOs {
 public:
-    explicit SetupOs(const std::string& version) {
-        RegSetKeyValueA(HKEY_CURRENT_USER, kAppKey, "Version", REG_SZ, version.c_str(),
-                        static_cast<DWORD>(version.size() + 1));
-    }
-    ~SetupOs() { RegDeleteKeyValueA(HKEY_CURRENT_USER, kAppKey, "Version"); }
+    explicit SetupOs(const std::string& version) { ts::SetWineVersion("setup.exe", version); }
+    ~SetupOs() { ts::SetWineVersion("setup.exe", ""); }
     SetupOs(const SetupOs&) = delete;
     SetupOs& operator=(const SetupOs&) = delete;
 };

@@ -7,21 +7,11 @@ namespace setuptest {
 std::string SetupExe;
 std::string UnzDll;
 
-static const char kAppKey[] = "Software\\Wine\\AppDefaults\\setup.exe";
-
 void SetSetupOs(Os os) {
-    HKEY key;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const std::string value = os == Os::Win98 ? "win98" : os == Os::WinNT ? "win10" : "win31";
-    RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
+    ASSERT_TRUE(ts::SetWineVersion("setup.exe", os == Os::Win98 ? "win98" : os == Os::WinNT ? "win10" : "win31"));
 }
 
-// Only the value: the key may hold other settings (the X11 driver's), and a
-// key with subkeys would not be deleted at all.
-void ClearSetupOs() { RegDeleteKeyValueA(HKEY_CURRENT_USER, kAppKey, "Version"); }
+void ClearSetupOs() { ts::SetWineVersion("setup.exe", ""); }
 
 std::string ZipBytes(const std::vector<zipwrite::Entry>& entries) {
     zipwrite::Archive a;

@@ -258,6 +258,14 @@ void UseUnmanagedWindows(const std::vector<std::string>& exeNames) {
     }
 }
 
+bool SetWineVersion(const std::string& exeName, const std::string& version) {
+    const std::string key = "Software\\Wine\\AppDefaults\\" + exeName;
+    // Only the value: the key may hold other settings (the X11 driver's).
+    if (version.empty()) return RegDeleteKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Version") == ERROR_SUCCESS;
+    return RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "Version", REG_SZ, version.c_str(),
+                           static_cast<DWORD>(version.size() + 1)) == ERROR_SUCCESS;
+}
+
 std::string ThisExeName() {
     char buffer[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);

@@ -96,6 +96,9 @@ void ProgressRange(HWND bar, int* low, int* high);
 // their frames itself and nothing waits; programs started later pick it up.
 // Does nothing on Windows.
 void UseUnmanagedWindows(const std::vector<std::string>& exeNames);
+// The Windows version Wine reports to programs with this file name (e.g.
+// "win98"); "" goes back to the default. False when it can't be set.
+bool SetWineVersion(const std::string& exeName, const std::string& version);
 // The file name of the running program.
 std::string ThisExeName();
 
