@@ -3,7 +3,7 @@
 set -e
 PKGS="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
 googletest cmake ninja-build wine wine64 xvfb xauth imagemagick
-libarchive-tools clang libclang-rt-14-dev zlib1g-dev binutils-mingw-w64-i686 python3 file"
+libarchive-tools clang libclang-rt-14-dev zlib1g-dev binutils-mingw-w64-i686 python3 file bc"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
