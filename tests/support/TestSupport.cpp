@@ -11,10 +11,19 @@ Process Process::StartRaw(const std::string& exe, const std::string& commandLine
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    std::string line = commandLine;  // the call may write to it
-    if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        workDir.empty() ? nullptr : workDir.c_str(), &si, &pi))
-        throw std::runtime_error("cannot start " + exe + " (error " + std::to_string(GetLastError()) + ")");
+    // Wine now and then loses a new process before it reaches the program's
+    // own code and reports ERROR_INTERNAL_ERROR; nothing of the program ran,
+    // so starting it again is safe.
+    for (int attempt = 1;; ++attempt) {
+        std::string line = commandLine;  // the call may write to it
+        if (CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                           workDir.empty() ? nullptr : workDir.c_str(), &si, &pi))
+            break;
+        DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3)
+            throw std::runtime_error("cannot start " + exe + " (error " + std::to_string(error) + ")");
+        Sleep(200);
+    }
     CloseHandle(pi.hThread);
     Process p;
     p.handle_ = pi.hProcess;
