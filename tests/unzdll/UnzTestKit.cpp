@@ -1,7 +1,6 @@
 #include "UnzTestKit.h"
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -135,18 +134,8 @@ std::vector<std::string> Scratch::listOut() const {
     return names;
 }
 
-bool readFile(const std::string& path, std::string& data) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
 void writeFile(const std::string& path, const std::string& data, uint32_t stamp) {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << data;
-    }
+    ts::WriteFile(path, data);
     if (!stamp) return;
     FILETIME local, utc;
     DosDateTimeToFileTime(static_cast<WORD>(stamp >> 16), static_cast<WORD>(stamp), &local);

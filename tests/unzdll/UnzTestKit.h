@@ -66,7 +66,6 @@ private:
     char previous_[MAX_PATH];
 };
 
-bool readFile(const std::string& path, std::string& data);
 void writeFile(const std::string& path, const std::string& data, uint32_t dosStamp = 0);
 uint32_t fileDosStamp(const std::string& path); // 0 when missing
 uint32_t dosStamp(const zipwrite::DosTime& t);

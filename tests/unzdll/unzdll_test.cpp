@@ -36,8 +36,7 @@ const zipwrite::DosTime kMid = zipwrite::dosTime(2010, 6, 7, 8, 9, 10);
 const zipwrite::DosTime kNew = zipwrite::dosTime(2020, 11, 12, 13, 14, 16);
 
 std::string contentOf(const std::string& path) {
-    std::string data;
-    return readFile(path, data) ? data : "<missing>";
+    return ts::FileExists(path) ? ts::ReadFile(path) : "<missing>";
 }
 
 using Names = std::vector<std::string>;
@@ -347,8 +346,7 @@ TEST(UnzDll, DamagedEntriesLeaveExistingFilesAndNoTemporaryFiles) {
         a.entries = {c.entry};
         std::string zip = t.save("bad.zip", a);
         if (c.error == Error::DataError) { // flip bytes in the middle of the deflate data
-            std::string bytes;
-            readFile(zip, bytes);
+            std::string bytes = ts::ReadFile(zip);
             for (size_t i = 200; i < 260; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
             writeFile(zip, bytes);
         }
