@@ -27,22 +27,6 @@ DiskSystem& DiskSystem::Real() {
     return real;
 }
 
-namespace {
-
-// No system box of its own for a drive that is not ready, while it lives.
-class QuietErrorMode {
-public:
-    QuietErrorMode() : old_(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
-    ~QuietErrorMode() { SetErrorMode(old_); }
-    QuietErrorMode(const QuietErrorMode&) = delete;
-    QuietErrorMode& operator=(const QuietErrorMode&) = delete;
-
-private:
-    UINT old_;
-};
-
-}  // namespace
-
 bool TZipBuilder::IsDiskPresent() {
     char c = DriveRoot.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(DriveRoot[0])));
     if (c != '\\') {
@@ -52,7 +36,7 @@ bool TZipBuilder::IsDiskPresent() {
     String label;
     bool ok;
     {
-        QuietErrorMode quiet;
+        ErrorModeScope quiet(SEM_FAILCRITICALERRORS);
         DiskFreeAndSize(3);
         ok = Disks->VolumeLabel(DriveRoot, label);
     }

@@ -8,18 +8,6 @@ HMODULE UnzModule = nullptr;
 UnzDllExecFunc UnzExec = nullptr;
 GetUnzDllVersionFunc UnzVersion = nullptr;
 
-// Keeps "no disk in drive" boxes away while the library is looked for.
-class QuietErrors {
-public:
-    QuietErrors() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX)) {}
-    ~QuietErrors() { SetErrorMode(previous_); }
-    QuietErrors(const QuietErrors&) = delete;
-    QuietErrors& operator=(const QuietErrors&) = delete;
-
-private:
-    UINT previous_;
-};
-
 template <class F>
 F Entry(HMODULE module, const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
@@ -55,7 +43,8 @@ UnzDllExecFunc TZipBuilder::UnzDllExecEntry() { return UnzModule ? UnzExec : nul
 
 void TZipBuilder::Load_Unz_Dll() {
     const String name = LibraryName(FDLLDirectory);
-    QuietErrors quiet;
+    // No "no disk in drive" boxes while the library is looked for.
+    ErrorModeScope quiet(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     // A plain name must not find a planted copy in the current folder.
     KeepCurrentFolderOutOfSearch();
     try {
