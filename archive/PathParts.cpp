@@ -1,5 +1,7 @@
 #include "PathParts.h"
 
+#include <windows.h>
+
 String DrivePart(const String& path) {
     if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2);
     if (path.compare(0, 2, "\\\\") == 0) {
@@ -14,4 +16,10 @@ String DrivePart(const String& path) {
 size_t ExtensionStart(const String& name) {
     size_t dot = name.find_last_of(".\\:");
     return dot != String::npos && name[dot] == '.' ? dot : name.size();
+}
+
+String FullPath(const String& name) {
+    char buf[MAX_PATH];
+    DWORD n = GetFullPathNameA(name.c_str(), sizeof buf, buf, nullptr);
+    return n > 0 && n < sizeof buf ? String(buf, n) : name;
 }

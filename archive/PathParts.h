@@ -1,5 +1,5 @@
 #pragma once
-// Small path helpers shared by listing and joining.
+// Small path helpers shared by listing, joining and the library load.
 #include <cstddef>
 #include "../vcl/System.h"
 
@@ -8,3 +8,5 @@ String DrivePart(const String& path);
 // Index of the extension's dot, as the class library's ExtractFileExt finds
 // it; the name's length when it has no extension.
 size_t ExtensionStart(const String& name);
+// The full path of name; name itself when the system cannot make one.
+String FullPath(const String& name);

@@ -1,6 +1,7 @@
 // Loading UNZDLL.DLL and finding its entry points. The module handle and the
 // entry addresses are one state for the whole process.
 #include "ZipBuilder.h"
+#include "PathParts.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ F Entry(HMODULE module, const char* name) {
 // loaded; else the plain name for the system's search.
 String LibraryName(const String& dllDirectory) {
     const String candidate = dllDirectory + "\\UNZDLL.DLL";
-    if (dllDirectory.empty() || !FileExists(candidate)) return "UNZDLL.DLL";
-    char full[MAX_PATH];
-    DWORD n = GetFullPathNameA(candidate.c_str(), sizeof full, full, nullptr);
-    return n > 0 && n < sizeof full ? String(full, n) : candidate;
+    return dllDirectory.empty() || !FileExists(candidate) ? "UNZDLL.DLL" : FullPath(candidate);
 }
 
 // Takes the current folder out of the search for a plain library name. The

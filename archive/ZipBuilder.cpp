@@ -53,12 +53,6 @@ void TZipBuilder::ConvertOem2Iso(String& text) const {
 
 namespace {
 
-String FullPath(const String& name) {
-    char buf[MAX_PATH];
-    DWORD n = GetFullPathNameA(name.c_str(), sizeof buf, buf, nullptr);
-    return n > 0 && n < sizeof buf ? String(buf, n) : name;
-}
-
 // The volume number a "PKBACK# nnn" label names; 0 for any other label.
 int LabelNumber(const String& label) {
     if (label.compare(0, 8, "PKBACK# ") != 0) return 0;
