@@ -62,6 +62,9 @@ struct Report {
     int eventCode;    // the event's ErrCode argument
     std::string text;
     int errCodeSeen;  // the component's ErrCode while the event ran
+    bool operator==(const Report& o) const {
+        return eventCode == o.eventCode && text == o.text && errCodeSeen == o.errCodeSeen;
+    }
 };
 
 inline void RecordMessages(TestZip& zip, std::vector<Report>& into) {

@@ -13,20 +13,8 @@
 #include "ZipWriter.h"
 #include "../../vcl/Forms.h"
 
-// One OnMessage call.
-struct Seen {
-    int code;
-    std::string text;
-    int errCode;  // the component's ErrCode while the event ran
-    bool operator==(const Seen& o) const { return code == o.code && text == o.text && errCode == o.errCode; }
-};
-
-inline void RecordMessages(TestZip& zip, std::vector<Seen>& into) {
-    zip.OnMessage = [&zip, &into](TObject* sender, int code, const String& text) {
-        EXPECT_EQ(sender, &zip);
-        into.push_back({code, text, zip.ErrCode()});
-    };
-}
+// One OnMessage call, recorded by the archive tests' RecordMessages.
+using Seen = Report;
 
 // One OnProgress call, as text: "<kind> <name> <size>".
 inline void RecordProgress(TestZip& zip, std::vector<std::string>& into) {
