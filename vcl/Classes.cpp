@@ -100,17 +100,20 @@ String TStringList::Text() const {
     return s;
 }
 
-void TStringList::LoadFromFile(const String& path) {
-    KernelHandle file = OpenedFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+String ReadWholeFile(const String& path, unsigned long share) {
+    KernelHandle file = OpenedFile(
+        CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) throw EFOpenError("Cannot open file \"" + path + "\"");
-    String text;
+    String bytes;
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
         if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) throw EReadError("Stream read error");
-        if (got == 0) break;
-        text.append(buffer, got);
+        if (got == 0) return bytes;
+        bytes.append(buffer, got);
     }
-    SetText(text);
+}
+
+void TStringList::LoadFromFile(const String& path) {
+    SetText(ReadWholeFile(path, FILE_SHARE_READ | FILE_SHARE_WRITE));
 }

@@ -16,6 +16,10 @@ public:
     using Exception::Exception;
 };
 
+// The whole file; `share` is what others may do to it meanwhile. Raises
+// EFOpenError or EReadError.
+String ReadWholeFile(const String& path, unsigned long share);
+
 enum TComponentStateFlag { csDesigning = 1 };
 
 // Owns the components created with it as owner and frees them when it goes,

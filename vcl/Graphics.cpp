@@ -23,20 +23,6 @@ HFONT TFont::Handle() const {
 
 static const char kInvalidBitmap[] = "Bitmap image is not valid";
 
-static String readWholeFile(const String& path) {
-    KernelHandle file = OpenedFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw EFOpenError("Cannot open file \"" + path + "\"");
-    String bytes;
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) throw EReadError("Stream read error");
-        if (got == 0) return bytes;
-        bytes.append(buffer, got);
-    }
-}
-
 static unsigned long long little(const String& b, size_t at, int count) {
     unsigned long long v = 0;
     for (int i = count - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
@@ -82,7 +68,7 @@ static bool plausibleBitmap(const String& b) {
 }
 
 void TBitmap::LoadFromFile(const String& path) {
-    if (!plausibleBitmap(readWholeFile(path))) throw EInvalidGraphic(kInvalidBitmap);
+    if (!plausibleBitmap(ReadWholeFile(path, FILE_SHARE_READ))) throw EInvalidGraphic(kInvalidBitmap);
     BitmapHandle loaded(static_cast<HBITMAP>(
         LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
     BITMAP info = {};
