@@ -177,23 +177,17 @@ TForm::TForm(TComponent* owner, const char* className) : TWinControl(owner) {
 
 TForm::~TForm() { DestroyComponents(); }
 
-void TForm::BeforeDestruction() {
-    if (!OnDestroy) return;
+static void fire(const TNotifyEvent& event, TObject* sender) {
+    if (!event) return;
     try {
-        OnDestroy(this);
+        event(sender);
     } catch (const Exception& e) {
         Application->ShowException(e);
     }
 }
 
-void TForm::doCreate() {
-    if (!OnCreate) return;
-    try {
-        OnCreate(this);
-    } catch (const Exception& e) {
-        Application->ShowException(e);
-    }
-}
+void TForm::BeforeDestruction() { fire(OnDestroy, this); }
+void TForm::doCreate() { fire(OnCreate, this); }
 
 void TForm::applyStyle() {
     int clientWidth = ClientWidth(), clientHeight = ClientHeight();
