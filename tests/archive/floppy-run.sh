@@ -4,25 +4,45 @@
 # set up while no server runs:
 #   K: floppy labelled "PKBACK# 001", L: floppy labelled "PKBACK# 002",
 #   N: floppy drive with no disk in it.
+# Wine's own error lines stay on (only its fixme lines are off), so a failure
+# of Wine itself shows in the test log.
 # Usage: floppy-run.sh <test.exe> <work folder>
 set -e
 exe=$1
 work=$2
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINELOADER=/usr/lib/wine/wine64
+export WINEPREFIX="$work/prefix" WINEDEBUG=fixme-all WINELOADER=/usr/lib/wine/wine64
 wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver
+say() { echo "floppy-run: $*" >&2; }
+
+# A fresh prefix may still be settling when the first command runs; a setting
+# that cannot be made after three tries fails the test with its name.
+set_reg() {
+  for try in 1 2 3; do
+    $wine reg add "$@" /f >/dev/null 2>&1 && return 0
+    sleep 1
+  done
+  say "cannot set $*"
+  return 1
+}
+
+restart_server() {
+  $server -k 2>/dev/null || true
+  $server -w 2>/dev/null || true
+}
+
 mkdir -p "$work"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  $wine wineboot -i >/dev/null 2>&1 || true
+# The marker is written last, so a setup cut short is done again next time.
+if [ ! -f "$work/prefix-ready" ]; then
+  $wine wineboot -i >/dev/null 2>&1 || say "wineboot -i failed ($?)"
   for d in k: l: n:; do
-    $wine reg add 'HKLM\Software\Wine\Drives' /v $d /d floppy /f >/dev/null 2>&1
+    set_reg 'HKLM\Software\Wine\Drives' /v $d /d floppy
   done
   # No window manager here: unmanaged windows close without a 2 s wait.
-  $wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$(basename "$exe")\\X11 Driver" \
-    /v Managed /d N /f >/dev/null 2>&1
+  set_reg "HKCU\\Software\\Wine\\AppDefaults\\$(basename "$exe")\\X11 Driver" /v Managed /d N
+  touch "$work/prefix-ready"
 fi
-$server -k 2>/dev/null || true
-$server -w 2>/dev/null || true
+restart_server
 for n in 1 2; do
   rm -rf "$work/disk$n"
   mkdir -p "$work/disk$n"
@@ -31,7 +51,20 @@ done
 ln -sfn "$work/disk1" "$WINEPREFIX/dosdevices/k:"
 ln -sfn "$work/disk2" "$WINEPREFIX/dosdevices/l:"
 ln -sfn "$work/no-disk" "$WINEPREFIX/dosdevices/n:"
-status=0
-$wine "$exe" || status=$?
+
+# A run that printed no test header never reached the tests: Wine failed to
+# start the program. That run is repeated once; any run that reached the
+# tests counts as it is.
+run_tests() {
+  status=0
+  $wine "$exe" >"$work/output.txt" 2>&1 || status=$?
+  cat "$work/output.txt"
+}
+run_tests
+if [ $status != 0 ] && ! grep -q '^\[==========\] Running' "$work/output.txt"; then
+  say "the test program did not start (exit $status); starting it once more"
+  restart_server
+  run_tests
+fi
 $server -k 2>/dev/null || true
 exit $status
