@@ -1,8 +1,24 @@
 #!/bin/sh
 # Runs one Windows program under the 64-bit Wine loader.
 # WINEPREFIX defaults to the prefix of the build tree we are called from.
+# Under load Wine now and then loses a new process before the program's own
+# code runs: it ends non-zero having printed nothing. Such a run is started
+# once more; a run that printed anything counts as it is.
 : "${WINEPREFIX:=${WINE_TEST_PREFIX:-$PWD/wineprefix}}"
 export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINELOADER=/usr/lib/wine/wine64
-exec /usr/lib/wine/wine64 "$@"
+out=$(mktemp)
+trap 'rm -f "$out" "$out.status"' EXIT
+
+run() {
+  { /usr/lib/wine/wine64 "$@" 2>&1; echo $? >"$out.status"; } | tee "$out"
+  status=$(cat "$out.status")
+}
+
+run "$@"
+if [ "$status" != 0 ] && [ ! -s "$out" ]; then
+  echo "wine-run: $1 ended with $status before printing anything; starting it once more" >&2
+  run "$@"
+fi
+exit "$status"

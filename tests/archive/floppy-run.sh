@@ -52,19 +52,7 @@ ln -sfn "$work/disk1" "$WINEPREFIX/dosdevices/k:"
 ln -sfn "$work/disk2" "$WINEPREFIX/dosdevices/l:"
 ln -sfn "$work/no-disk" "$WINEPREFIX/dosdevices/n:"
 
-# A run that printed no test header never reached the tests: Wine failed to
-# start the program. That run is repeated once; any run that reached the
-# tests counts as it is.
-run_tests() {
-  status=0
-  $wine "$exe" >"$work/output.txt" 2>&1 || status=$?
-  cat "$work/output.txt"
-}
-run_tests
-if [ $status != 0 ] && ! grep -q '^\[==========\] Running' "$work/output.txt"; then
-  say "the test program did not start (exit $status); starting it once more"
-  restart_server
-  run_tests
-fi
+status=0
+sh "$(dirname "$0")/../../cmake/wine-run.sh" "$exe" || status=$?
 $server -k 2>/dev/null || true
 exit $status
