@@ -26,11 +26,6 @@ set_reg() {
   return 1
 }
 
-restart_server() {
-  $server -k 2>/dev/null || true
-  $server -w 2>/dev/null || true
-}
-
 mkdir -p "$work"
 # The marker is written last, so a setup cut short is done again next time.
 if [ ! -f "$work/prefix-ready" ]; then
@@ -38,11 +33,10 @@ if [ ! -f "$work/prefix-ready" ]; then
   for d in k: l: n:; do
     set_reg 'HKLM\Software\Wine\Drives' /v $d /d floppy
   done
-  # No window manager here: unmanaged windows close without a 2 s wait.
-  set_reg "HKCU\\Software\\Wine\\AppDefaults\\$(basename "$exe")\\X11 Driver" /v Managed /d N
   touch "$work/prefix-ready"
 fi
-restart_server
+$server -k 2>/dev/null || true
+$server -w 2>/dev/null || true
 for n in 1 2; do
   rm -rf "$work/disk$n"
   mkdir -p "$work/disk$n"
@@ -53,6 +47,6 @@ ln -sfn "$work/disk2" "$WINEPREFIX/dosdevices/l:"
 ln -sfn "$work/no-disk" "$WINEPREFIX/dosdevices/n:"
 
 status=0
-sh "$(dirname "$0")/../../cmake/wine-run.sh" "$exe" || status=$?
+sh "$(dirname "$0")/unmanaged-run.sh" "$exe" || status=$?
 $server -k 2>/dev/null || true
 exit $status
