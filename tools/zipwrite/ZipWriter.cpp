@@ -72,7 +72,8 @@ struct Keys {
     k2 = crcByte(k2, static_cast<std::uint8_t>(k1 >> 24));
   }
   std::uint8_t stream() const {
-    std::uint16_t t = static_cast<std::uint16_t>(k2 | 2);
+    // Unsigned 32 bits: the product of two 16-bit values overflows int.
+    const std::uint32_t t = (k2 | 2) & 0xFFFF;
     return static_cast<std::uint8_t>((t * (t ^ 1)) >> 8);
   }
   std::uint8_t encrypt(std::uint8_t plain) {
