@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -43,21 +42,8 @@ std::uint32_t len32(std::uint64_t n, const char* what) {
   return static_cast<std::uint32_t>(n);
 }
 
-const std::array<std::uint32_t, 256>& crcTable() {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  return table;
-}
-
 std::uint32_t crcByte(std::uint32_t crc, std::uint8_t b) {
-  return crcTable()[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return get_crc_table()[(crc ^ b) & 0xFF] ^ (crc >> 8);
 }
 
 // The three keys of traditional encryption.
@@ -163,7 +149,7 @@ Bytes centralRecord(const Prepared& p, std::uint32_t disk, std::uint32_t offset)
   put16(out, len16(e.name.size(), "entry name"));
   put16(out, len16(e.centralExtra.size(), "central extra field"));
   put16(out, len16(e.comment.size(), "entry comment"));
-  put16(out, e.diskNumberStart.value_or(len16(disk, "disk number")));
+  put16(out, len16(disk, "disk number"));
   put16(out, e.internalAttributes);
   put32(out, e.externalAttributes);
   put32(out, offset);
@@ -301,9 +287,7 @@ Entry folder(std::string name) {
 }
 
 std::uint32_t crc32(const Bytes& data) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::uint8_t b : data) c = crcByte(c, b);
-  return c ^ 0xFFFFFFFFu;
+  return static_cast<std::uint32_t>(crc32_z(0, data.data(), data.size()));
 }
 
 Bytes deflateRaw(const Bytes& data, int level) {

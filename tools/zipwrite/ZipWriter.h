@@ -73,7 +73,6 @@ struct Entry {
   std::optional<std::uint32_t> crc, compressedSize, uncompressedSize;
   std::optional<std::uint32_t> localCrc, localCompressedSize, localUncompressedSize;
   std::optional<std::string> localName;  // name in the local header, if it should differ
-  std::optional<std::uint16_t> diskNumberStart;  // central field override
 };
 
 // A file entry; data given as text bytes.
