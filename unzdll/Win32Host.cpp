@@ -164,6 +164,8 @@ TargetInfo Win32Host::probe(const std::string& path) {
 
 bool Win32Host::makeFolders(const std::string& path) {
     const std::string full = absolute(path);
+    // Most files land in a folder that is already there: one look, not one per level.
+    if (isFolder(full)) return true;
     for (size_t at = base_.size(); at != std::string::npos;) {
         at = full.find('\\', at + 1);
         const std::string part = full.substr(0, at);
