@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include "EntryNames.h"
 #include "../archive/UnzRecords.h"
 
@@ -184,6 +185,8 @@ int runJob(const JobOptions& options, JobHost& host, DirCache& cache) {
     try {
         return job.run(cache);
     } catch (const std::bad_alloc&) {
+        return job.outOfMemory();
+    } catch (const std::length_error&) {  // a size beyond what a 32-bit process can hold
         return job.outOfMemory();
     }
 }
