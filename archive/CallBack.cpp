@@ -60,7 +60,7 @@ void InstallFaultHandler() {
 
 }  // namespace
 
-__attribute__((noinline)) int32_t CallUnzGuarded(UnzExecEntry exec, void* params, UnzCallOutcome& outcome) {
+__attribute__((noinline)) int32_t CallUnzGuarded(UnzDllExecFunc exec, void* params, UnzCallOutcome& outcome) {
     InstallFaultHandler();
     Checkpoint cp{};
     cp.outer = innermost;

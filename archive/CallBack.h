@@ -12,11 +12,9 @@ enum class UnzCallOutcome {
     HandlerFailed,  // an event handler threw; the library was told to stop
 };
 
-using UnzExecEntry = int32_t(UNZ_STDCALL*)(void* params);
-
 // Calls exec(params). A fault on this thread while it runs jumps back here
 // (the library's frames are abandoned: nothing more of it runs).
-int32_t CallUnzGuarded(UnzExecEntry exec, void* params, UnzCallOutcome& outcome);
+int32_t CallUnzGuarded(UnzDllExecFunc exec, void* params, UnzCallOutcome& outcome);
 
 // For the callback: marks the innermost guarded call as failed. False when
 // no guarded call is running on this thread.

@@ -45,6 +45,10 @@ struct ZCallBackStruct {
 // Answer 1 to stop the library, 0 to go on.
 typedef int32_t(UNZ_STDCALL* ZCallbackFunc)(ZCallBackStruct* record);
 
+// The library's two entries, as the component calls them.
+using UnzDllExecFunc = int32_t(UNZ_STDCALL*)(void* params);
+using GetUnzDllVersionFunc = int32_t(UNZ_STDCALL*)();
+
 // One name of the short layout's file list.
 struct UnzFileEntry {
     char* EntryName;

@@ -77,10 +77,6 @@ String MissingZipStr(int id);
 String ZipFormatMsg(const String& text, int a, int b = 0);
 String ZipFormatMsg(const String& text, const String& a);
 
-// Entry types of UNZDLL.DLL.
-using UnzDllExecFunc = int32_t(UNZ_STDCALL*)(void* params);
-using GetUnzDllVersionFunc = int32_t(UNZ_STDCALL*)();
-
 class TZipBuilder : public TComponent {
 public:
     explicit TZipBuilder(TComponent* owner);
