@@ -105,7 +105,7 @@ private:
         table_.resize(end_.TotalEntries);
         for (MDZipData& entry : table_) {
             uint8_t h[ZipCentralSize];
-            while (Read(h, sizeof h) < sizeof h) NextVolume(ZM_CentralReadError);
+            ReadHeader(h, sizeof h, ZM_CentralReadError, false);
             if (GetLE32(h) != ZipCentralSig) throw ZipFormatError(ZM_CentralSigError);
             uint16_t nameLen = GetLE16(h + 28), extraLen = GetLE16(h + 30), commentLen = GetLE16(h + 32);
             const uint8_t* name = ReadName(nameLen, ZM_CentralNameError);
