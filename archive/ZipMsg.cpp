@@ -48,11 +48,6 @@ String TableText(int id) {
     return text.empty() ? MissingZipStr(id) : text;
 }
 
-String FormatFromTable(int id, std::initializer_list<String> args) {
-    String text = LoadStr(id);
-    return text.empty() ? MissingZipStr(id) : FormatMsg(text, args);
-}
-
 }  // namespace
 
 String MissingZipStr(int id) {
@@ -69,10 +64,10 @@ EZipBuilder::EZipBuilder(int id, bool display)
     : Exception(TableText(id)), DisplayMsg(display), ResId(id) {}
 
 EZipBuilder::EZipBuilder(int id, int arg)
-    : Exception(FormatFromTable(id, {std::to_string(arg)})), DisplayMsg(true), ResId(id) {}
+    : Exception(FormatMsg(TableText(id), {std::to_string(arg)})), DisplayMsg(true), ResId(id) {}
 
 EZipBuilder::EZipBuilder(int id, const String& arg)
-    : Exception(FormatFromTable(id, {arg})), DisplayMsg(true), ResId(id) {}
+    : Exception(FormatMsg(TableText(id), {arg})), DisplayMsg(true), ResId(id) {}
 
 String TZipBuilder::LoadZipStr(int id, const String& def) {
     String text = LoadStr(id);
@@ -80,7 +75,7 @@ String TZipBuilder::LoadZipStr(int id, const String& def) {
 }
 
 void TZipBuilder::ShowZipMessage(int id, const String& extra) {
-    String text = LoadZipStr(id, MissingZipStr(id)) + extra;
+    String text = TableText(id) + extra;
     FErrCode = id;
     FMessage = text;
     if (!Unattended) ShowMessage(text);
