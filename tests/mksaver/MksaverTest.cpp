@@ -213,6 +213,7 @@ TEST_F(Mksaver, BadInputIsRefusedAndLeavesNothing) {
   writeFile(tmp / "in/clash/Readme.txt", "1");
   writeFile(tmp / "in/clash/README.TXT", "2");
   writeFile(tmp / "in/badname/a:b.txt", "x");
+  writeFile(tmp / "in/device/conout$.log", "x");
   struct Case { std::string args; int code; std::string message; };
   const std::string p = "--program in/prog.exe --out dist ";
   const Case cases[] = {
@@ -227,6 +228,8 @@ TEST_F(Mksaver, BadInputIsRefusedAndLeavesNothing) {
       {"--name 'a/b' " + p, 2, "\"/\""},
       {"--name CON " + p, 2, "reserved device name"},
       {"--name 'lpt1' " + p, 2, "reserved device name"},
+      {"--name 'COM\u00b9' " + p, 2, "reserved device name"},
+      {"--name A --dir f=in/device " + p, 2, "reserved device name"},
       {"--name 'dot.' " + p, 2, "ends in a space or a dot"},
       {"--name A --nt-name 'x|y' " + p, 2, "--nt-name"},
       {"--name 'Ǆ' " + p, 2, "outside Windows code page 1252"},

@@ -40,13 +40,15 @@ long decodeUtf8(const std::string& s, std::size_t& i) {
 }
 #endif
 
+// The names the unzip library refuses at install time, so a package never holds one.
 bool isReservedDevice(const std::string& name) {
   std::string base = foldCase(name.substr(0, name.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (const char* r : {"CON", "PRN", "AUX", "NUL"})
+  for (const char* r : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
     if (base == r) return true;
-  return base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
-         base[3] >= '1' && base[3] <= '9';
+  if (base.size() != 4 || (base.rfind("COM", 0) != 0 && base.rfind("LPT", 0) != 0)) return false;
+  const unsigned char d = static_cast<unsigned char>(base[3]);
+  return (d >= '1' && d <= '9') || d == 0xB9 || d == 0xB2 || d == 0xB3;  // also the superscripts 1, 2, 3
 }
 
 }  // namespace
