@@ -61,23 +61,6 @@ void TStringList::Assign(const TStringList& other) {
     changed();
 }
 
-void TStringList::Insert(int index, const String& s) {
-    if (index != Count()) checkIndex(index);
-    items_.insert(items_.begin() + index, s);
-    changed();
-}
-
-void TStringList::Delete(int index) {
-    checkIndex(index);
-    items_.erase(items_.begin() + index);
-    changed();
-}
-
-int TStringList::IndexOf(const String& s) const {
-    auto it = std::find(items_.begin(), items_.end(), s);
-    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
-}
-
 void TStringList::SetText(const String& text) {
     items_.clear();
     size_t end = text.find('\0');
@@ -92,12 +75,6 @@ void TStringList::SetText(const String& text) {
         if (p < end && text[p] == '\n') ++p;
     }
     changed();
-}
-
-String TStringList::Text() const {
-    String s;
-    for (const String& line : items_) s += line + "\r\n";
-    return s;
 }
 
 String ReadWholeFile(const String& path, unsigned long share) {

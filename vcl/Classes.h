@@ -62,17 +62,12 @@ public:
     String& Strings(int index);
     const String& operator[](int index) const { return Strings(index); }
     int Add(const String& s);
-    void Insert(int index, const String& s);
-    void Delete(int index);
-    int IndexOf(const String& s) const;
     void Clear();
     void Assign(const TStringList& other);
     // Line breaks: CR, LF or CR LF; a NUL ends the text; a final break adds
     // no empty line. Raises EFOpenError when the file cannot be opened.
     void LoadFromFile(const String& path);
     void SetText(const String& text);
-    // The lines, each followed by CR LF.
-    String Text() const;
     // Raised after every change through the methods above (a list box shows
     // its items this way).
     TNotifyEvent OnChange;

@@ -110,8 +110,3 @@ bool InputQuery(const String& caption, const String& prompt, String& value, bool
     value = answer;
     return true;
 }
-
-String InputBox(const String& caption, const String& prompt, const String& def) {
-    String value = def;
-    return InputQuery(caption, prompt, value) ? value : def;
-}

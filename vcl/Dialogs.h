@@ -7,6 +7,3 @@
 // and returns true; Cancel or closing leaves `value` alone and returns false.
 // `masked` shows the typed characters as "*" (for passwords).
 bool InputQuery(const String& caption, const String& prompt, String& value, bool masked = false);
-
-// As InputQuery; returns the text, or `def` when the box was cancelled.
-String InputBox(const String& caption, const String& prompt, const String& def);

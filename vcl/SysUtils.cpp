@@ -23,4 +23,3 @@ static size_t nameStart(const String& path) {
 }
 
 String ExtractFileName(const String& path) { return path.substr(nameStart(path)); }
-String ExtractFilePath(const String& path) { return path.substr(0, nameStart(path)); }

@@ -27,4 +27,3 @@ bool DirectoryExists(const String& path);
 String IntToStr(long long value);
 // The part after the last "\", "/" or ":".
 String ExtractFileName(const String& path);
-String ExtractFilePath(const String& path);

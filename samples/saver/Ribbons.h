@@ -34,8 +34,6 @@ class Ribbons {
   // Colour of a shape at a trail age (0 newest): the hue turns with time, older
   // positions fade towards black.
   Rgb colour(int shape, int age) const;
-  int width() const { return width_; }
-  int height() const { return height_; }
 
  private:
   struct Corner {
