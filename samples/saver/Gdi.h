@@ -45,6 +45,20 @@ class Selection {
   HGDIOBJ old_;
 };
 
+// An off-screen picture of a fixed size, made once and drawn into every frame.
+class BackBuffer {
+ public:
+  BackBuffer(HDC like, int width, int height)
+      : dc_(like), bitmap_(CreateCompatibleBitmap(like, width, height)), selected_(dc_.get(), bitmap_.get()) {}
+  HDC get() const { return dc_.get() && bitmap_.get() ? dc_.get() : nullptr; }
+
+ private:
+  // Released in reverse: the bitmap leaves the DC before either is deleted.
+  MemoryDC dc_;
+  Object<HBITMAP> bitmap_;
+  Selection selected_;
+};
+
 // BeginPaint/EndPaint.
 class Paint {
  public:

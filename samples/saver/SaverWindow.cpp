@@ -113,14 +113,14 @@ void SaverWindow::paint() {
   gdi::Paint paint(hwnd_);
   RECT client;
   GetClientRect(hwnd_, &client);
-  // Drawn off screen first, so the ribbons do not flicker.
-  gdi::MemoryDC back(paint.get());
-  gdi::Object<HBITMAP> bitmap(CreateCompatibleBitmap(paint.get(), client.right, client.bottom));
-  if (!back.get() || !bitmap.get()) return;
-  gdi::Selection selected(back.get(), bitmap.get());
-  FillRect(back.get(), &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  render(back.get());
-  BitBlt(paint.get(), 0, 0, client.right, client.bottom, back.get(), 0, 0, SRCCOPY);
+  // Drawn off screen first, so the ribbons do not flicker. The window never
+  // changes size, so one buffer serves every frame.
+  if (!back_) back_ = std::make_unique<gdi::BackBuffer>(paint.get(), client.right, client.bottom);
+  const HDC back = back_->get();
+  if (!back) return;
+  FillRect(back, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  render(back);
+  BitBlt(paint.get(), 0, 0, client.right, client.bottom, back, 0, 0, SRCCOPY);
 }
 
 void SaverWindow::render(HDC dc) {

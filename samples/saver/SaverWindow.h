@@ -27,5 +27,6 @@ class SaverWindow {
   HWND hwnd_ = nullptr;
   RECT screen_{};
   std::unique_ptr<ribbons::Ribbons> model_;
+  std::unique_ptr<gdi::BackBuffer> back_;  // made at the first paint
   POINT mouse_{};  // where the pointer rested at the start, screen coordinates
 };
