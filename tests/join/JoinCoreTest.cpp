@@ -187,7 +187,6 @@ TEST(JoinCore, JoinedSetIsTheOneVolumeArchive) {
 
 // Outside readers take the joined file as an ordinary archive.
 TEST(JoinCore, PythonReadsTheJoinedArchive) {
-    if (std::system("python3 -c '' 2>/dev/null") != 0) GTEST_SKIP() << "no python3";
     zipwrite::Archive a = ThreeFiles();
     a.entries[1].dataDescriptor = true;
     a.comment = std::string(40, 'k');
