@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 #include "TestSupport.h"
+#include "../../vcl/Handles.h"
 
 namespace road {
 
@@ -54,32 +55,13 @@ void Picture(const Snap& snap, const std::string& step, HWND window, DWORD pid) 
     snap(step, window);
 }
 
-// An open process handle that can be waited on.
-class Handle {
-public:
-    explicit Handle(HANDLE h = nullptr) : h_(h) {}
-    ~Handle() {
-        if (h_) CloseHandle(h_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle& operator=(Handle&& o) noexcept {
-        std::swap(h_, o.h_);
-        return *this;
-    }
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
-
 std::string Lower(std::string s) {
     if (!s.empty()) CharLowerBuffA(&s[0], static_cast<DWORD>(s.size()));
     return s;
 }
 
 std::string ImageOf(DWORD pid) {
-    Handle p(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    KernelHandle p(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
     if (!p.get()) return "";
     char buffer[MAX_PATH];
     DWORD n = MAX_PATH;
@@ -253,7 +235,7 @@ ShowSeen RunShow(const std::string& scr, Mode mode, const Snap& snap) {
         for (const std::string& t : texts) s.error += "; the launcher said: " + t;
         return s;
     }
-    Handle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    KernelHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
     s.companionImage = ImageOf(pid);
     s.companionRect = ts::WindowRect(window);
     Sleep(1500);  // some frames of the animation
@@ -309,7 +291,7 @@ ConfigureSeen RunConfigure(const std::string& scr, Mode mode, const Snap& snap, 
         if (!s.launcherEnded) s.error = "the settings window did not end the launcher";
         return s;
     }
-    Handle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, pid));
+    KernelHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, pid));
     s.configuratorImage = ImageOf(pid);
     s.launcherEndedAlone = s.launcherEnded = launcher.Wait(10000);
     Picture(snap, "configurator", nullptr, pid);
