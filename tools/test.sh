@@ -15,8 +15,6 @@ else
 fi
 ctest --test-dir "$B/i686" --output-on-failure "$@" || status=1
 ctest --test-dir "$B/native" --output-on-failure "$@" || status=1
-if [ -x "$ROOT/tools/fuzz.sh" ]; then
-  "$ROOT/tools/fuzz.sh" "${FUZZ_SECONDS:-60}" || status=1
-fi
+"$ROOT/tools/fuzz.sh" "${FUZZ_SECONDS:-60}" || status=1
 [ $status = 0 ] && echo "ALL TESTS PASSED" || echo "SOME TESTS FAILED"
 exit $status

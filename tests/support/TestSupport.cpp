@@ -66,11 +66,6 @@ void Process::Kill() {
     WaitForSingleObject(handle_, 5000);
 }
 
-void Process::Release() {
-    if (handle_) CloseHandle(handle_);
-    handle_ = nullptr;
-}
-
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs) {
     DWORD start = GetTickCount();
     for (;;) {

@@ -34,8 +34,6 @@ public:
     bool Running() const { return !Wait(0); }
     DWORD ExitCode() const;
     void Kill();
-    // Keep it running when this object goes.
-    void Release();
 
 private:
     HANDLE handle_ = nullptr;
