@@ -276,7 +276,7 @@ void TfrmMain::btInstallClick(TObject*) {
     for (int i = kFirstDirLine; i < LastLineIndex(); ++i) {
         String path = ArchivePath(lines->Strings(i));
         ZipBuilder1->SetFileName(path);
-        if (ArchiveUnreadable(path, ExtractFileName(path))) continue;
+        if (ArchiveUnreadable(path, "_" + lines->Strings(i) + ".dat")) continue;
         counted[i] = ZipBuilder1->Count();
         tally_.Expect(counted[i]);
         total += counted[i];
@@ -296,7 +296,7 @@ void TfrmMain::btInstallClick(TObject*) {
 
     for (int j = kFirstDirLine; j < LastLineIndex(); ++j) {
         String dirLine = lines->Strings(j), relDir;
-        String archiveName = ExtractFileName(ArchivePath(dirLine));
+        String archiveName = "_" + dirLine + ".dat";
         int expected = j < static_cast<int>(counted.size()) ? counted[j] : 0;
         ZipBuilder1->SetFileName(ArchivePath(dirLine));
         if (!MakeTargetDir(dirLine, relDir)) {
