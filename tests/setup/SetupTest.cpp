@@ -442,6 +442,7 @@ TEST_F(SetupTest, BarCountsMoreThan65535Entries) {
     for (int i = 0; i < 40000; ++i) many.push_back(zipwrite::folder("d" + std::to_string(i)));
     Distribution dist;
     dist.ListLines({"12345h6many", "nt", "free", "h6many1", "h6many2", "end"});
+    dist.Archive("data", {});
     for (const char* line : {"h6many1", "h6many2"}) {
         ts::WriteFile(InWindows(line), "a file where the folder should be");
         dist.Archive(line, many);
@@ -460,6 +461,7 @@ TEST_F(SetupTest, ClosingTheWindowDuringTheInstallEndsTheProgramAfterIt) {
     for (int i = 0; i < 40; ++i) entries.push_back(Stored("f" + std::to_string(i) + ".txt", std::to_string(i)));
     Distribution dist;
     dist.ListLines({"12345h6close", "nt", "free", "h6close", "end"});
+    dist.Archive("data", {});
     dist.Archive("h6close", entries);
     SetSetupOs(Os::Win98);
     SetupRun setup(dist);

@@ -143,8 +143,9 @@ TEST_F(Unattended, SilentInstallShowsNothingLogsEveryFileAndRegistersTheSaver) {
         EXPECT_TRUE(contains(text, "created " + win + "h6sil_dir\r\n")) << text;
         EXPECT_TRUE(contains(text, "created " + win + "h6sil_dir\\deep\r\n")) << text;
         EXPECT_TRUE(contains(text, "written " + win + "h6sil_dir\\deep\\one.txt\r\n")) << text;
-        if (os == Os::WinNT)
+        if (os == Os::WinNT) {
             EXPECT_TRUE(contains(text, "renamed " + win + "h6sil.exe to " + win + "H6 Silent NT.exe\r\n")) << text;
+        }
         EXPECT_TRUE(contains(text, "Summary: installed completely, 5 files\r\n")) << text;
 
         const std::string key = UninstallKeyOf(base), removeWith = "\"" + InWindows(UninstallerOf(base)) + "\" /UNINSTALL";
@@ -189,7 +190,9 @@ TEST_F(Unattended, SilentFailuresEndWithTheirCodeAndALogLine) {
         EXPECT_FALSE(r.sawWindow);
         const std::string text = ts::ReadFile(log);
         EXPECT_TRUE(contains(text, c.logSays)) << text;
-        if (c.code != 3) EXPECT_FALSE(exists("h6silf.scr"));
+        if (c.code != 3) {
+            EXPECT_FALSE(exists("h6silf.scr"));
+        }
     }
 }
 
@@ -310,10 +313,11 @@ protected:
         EXPECT_FALSE(exists(RecordOf(f.base)));
         EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, UninstallKeyOf(f.base), "DisplayName"), "");
         const std::string self = InWindows(UninstallerOf(f.base));
-        if (os == Os::WinNT)
+        if (os == Os::WinNT) {
             EXPECT_TRUE(contains(pendingRemovals(), self)) << pendingRemovals();
-        else
+        } else {
             EXPECT_TRUE(contains(ts::ReadFile(InWindows("wininit.ini")), "NUL=" + shortPath(self)));
+        }
     }
 };
 
