@@ -84,7 +84,10 @@ TEST_F(SetupTest, FiveCharacterNameLineGivesAnEmptyName) {
     open(setup);
     EXPECT_EQ(setup.Caption(), " Setup");
     EXPECT_EQ(setup.Welcome(), "Welcome to the  setup program. This program will install  on your computer.");
-    EXPECT_TRUE(setup.Quit());
+    // The close box ends the program as "Quit" does, before anything is installed.
+    setup.CloseWindow();
+    ASSERT_TRUE(setup.Process().Wait(15000));
+    EXPECT_EQ(setup.Process().ExitCode(), 4u);
 }
 
 // Line splitting, seen through the names and through which directory lines
@@ -389,13 +392,17 @@ TEST_F(SetupTest, DirectoryLinesChooseTheTargetFolder) {
 // Every entry counted that is not installed, and every archive of the list
 // that can't be read, is reported once at the end; the rest is installed.
 TEST_F(SetupTest, FailuresAreCountedAndReportedAtTheEnd) {
-    Touches({"h6fail.scr", "h6fail_bad", "h6fail_good", "h6fail_none", "h6fail_tgt"});
+    Touches({"h6fail.scr", "h6fail_busy.txt", "h6fail_bad", "h6fail_good", "h6fail_none", "h6fail_tgt"});
     Saver("h6fail");
     zipwrite::Entry badCrc = Stored("crc.txt", "the stored CRC does not match");
     badCrc.crc = 0x12345678;
     Distribution dist;
     dist.ListLines({"12345h6fail", "nt", "free", "h6fail_bad", "h6fail_good", "h6fail_none", "h6fail_tgt", "end"});
-    dist.Archive("data", {Stored("h6fail.scr", "s"), badCrc});
+    dist.Archive("data", {Stored("h6fail.scr", "s"), badCrc, Stored("h6fail_busy.txt", "new")});
+    // A file in use can't be replaced.
+    ts::WriteFile(InWindows("h6fail_busy.txt"), "old");
+    HANDLE busy = CreateFileA(InWindows("h6fail_busy.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(busy, INVALID_HANDLE_VALUE);
     dist.File("_h6fail_bad.dat", "PK\x05\x06 this is no zip archive at all, only text");
     dist.Archive("h6fail_good", {Stored("good.txt", "good")});
     // A folder stands where a file should go.
@@ -405,12 +412,14 @@ TEST_F(SetupTest, FailuresAreCountedAndReportedAtTheEnd) {
     int max = 0;
     DWORD exitCode = 99;
     Strings boxes = run(dist, Os::Win98, &max, &exitCode);
+    CloseHandle(busy);
     ASSERT_EQ(boxes.size(), 3u);  // the damaged archive twice, then the report
     EXPECT_EQ(boxes[0], boxes[1]);
-    EXPECT_EQ(boxes.back(),
-              "4 of 7 files were not installed.\n_h6fail_bad.dat\n_h6fail_none.dat\ncrc.txt\nh6fail_tgt\\taken.txt");
+    EXPECT_EQ(boxes.back(), "5 of 8 files were not installed.\n_h6fail_bad.dat\n_h6fail_none.dat\ncrc.txt\n"
+                            "h6fail_busy.txt\nh6fail_tgt\\taken.txt");
     EXPECT_EQ(exitCode, 3u);
-    EXPECT_EQ(max, 6);
+    EXPECT_EQ(max, 7);
+    EXPECT_EQ(read("h6fail_busy.txt"), "old");
     EXPECT_EQ(read("h6fail.scr"), "s");
     EXPECT_FALSE(exists("crc.txt"));
     EXPECT_EQ(read("h6fail_good\\good.txt"), "good");

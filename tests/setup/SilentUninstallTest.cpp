@@ -175,8 +175,9 @@ TEST_F(Unattended, SilentFailuresEndWithTheirCodeAndALogLine) {
         {"a directory archive missing", true, true, false, "", 3, "Summary: 1 of 2 files were not installed"},
         {"an unknown switch", true, true, true, "/VERYSILENT", 5, "Unknown switch /VERYSILENT"},
     };
+    for (Os os : {Os::Win98, Os::WinNT})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(osName(os)) + ", " + c.what);
         Touches({"h6silf.scr", "h6silf_dir"});
         Saver("h6silf");
         Distribution dist(c.library);
@@ -184,7 +185,7 @@ TEST_F(Unattended, SilentFailuresEndWithTheirCodeAndALogLine) {
         dist.Archive("data", {Stored("h6silf.scr", "s")});
         if (c.dirArchive) dist.Archive("h6silf_dir", {Stored("in.txt", "in")});
         const std::string log = logs_ / "failure.log";
-        UnseenRun r = silent(dist, Os::Win98, std::string("/S /LOG=\"") + log + "\" " + c.extra);
+        UnseenRun r = silent(dist, os, std::string("/S /LOG=\"") + log + "\" " + c.extra);
         ASSERT_TRUE(r.ended);
         EXPECT_EQ(r.exitCode, c.code);
         EXPECT_FALSE(r.sawWindow);
