@@ -31,19 +31,33 @@ bool folderExists(const String& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Windows 95 may report a program's own path in its short form; the file's
+// long name is what the saver is named after.
+String longFileName(const String& path) {
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return path.substr(path.rfind('\\') + 1);
+    FindClose(find);
+    return data.cFileName;
+}
+
+bool samePlace(const String& a, const String& b) {
+    return lower(a) == lower(b) || lower(ShortPath(a)) == lower(ShortPath(b));
+}
+
 class Uninstall {
 public:
     explicit Uninstall(const SetupOptions& options) : options_(options) {}
 
     int Run() {
         bool read = readRecord();
-        OpenDefaultLog(saverBase(), "uninstall");
+        OpenDefaultLog(base_, "uninstall");
         if (!read) return fail(ExitListMissing, "The uninstall record " + recordPath_ + " is missing or damaged.");
         if (!options_.silent && !confirmed()) {
             Log.Line("skipped uninstall: the user said No");
             return ExitUserQuit;
         }
-        if (IsPathStrictlyBelow(record_.saver)) ClearScreenSaverIf(inWindows(record_.saver));
+        ClearScreenSaverIf(inWindows(base_ + ".scr"));
         for (const String& file : record_.files) removeFile(file);
         for (const String& folder : FoldersDeepestFirst(record_.folders)) removeFolder(folder);
         return finish();
@@ -58,18 +72,19 @@ private:
         self_ = OwnPath();
         size_t cut = self_.rfind('\\');
         String folder = cut == String::npos ? String() : self_.substr(0, cut);
-        String file = cut == String::npos ? self_ : self_.substr(cut + 1);
-        if (lower(file).size() < 4 || lower(file).substr(file.size() - 4) != ".exe") return false;
-        recordPath_ = self_.substr(0, self_.size() - 4) + ".lst";
-        if (winDir_.empty() || lower(folder) != lower(winDir_)) return false;
+        String file = longFileName(self_);
+        // The saver, its entry and the record are named after this file, not
+        // after what the record says: the record is only trusted for paths.
+        const String suffix = lower(kUninstallerSuffix);
+        if (file.size() <= suffix.size() || lower(file).substr(file.size() - suffix.size()) != suffix) return false;
+        base_ = file.substr(0, file.size() - suffix.size());
+        recordPath_ = folder + "\\" + RecordName(base_);
+        if (winDir_.empty() || !samePlace(folder, winDir_)) return false;
         String text;
         return ReadWholeFile(recordPath_, text) && ParseRecord(text, record_);
     }
 
-    // "Aquarium" of "Aquarium.scr".
-    String saverBase() const { return record_.saver.size() > 4 ? record_.saver.substr(0, record_.saver.size() - 4) : String(); }
-
-    String name() const { return record_.name.empty() ? record_.key : record_.name; }
+    String name() const { return record_.name.empty() ? base_ : record_.name; }
 
     bool confirmed() {
         return Application->MessageBox("Remove " + name() + " and all of its files?", name() + " Uninstall",
@@ -125,12 +140,11 @@ private:
     }
 
     void removeEntryAndRecord() {
-        if (!record_.key.empty() && IsBareName(record_.key)) {
-            if (RemoveUninstallEntry(record_.key))
-                Log.Line("removed the entry " + record_.key + " from the list of installed programs");
-            else
-                problem(record_.key, "the entry in the list of installed programs cannot be removed");
-        }
+        const String key = UninstallKey(base_);
+        if (RemoveUninstallEntry(key))
+            Log.Line("removed the entry " + key + " from the list of installed programs");
+        else
+            problem(key, "the entry in the list of installed programs cannot be removed");
         if (DeleteFileA(recordPath_.c_str()))
             Log.Line("removed " + recordPath_);
         else
@@ -155,7 +169,7 @@ private:
     }
 
     const SetupOptions& options_;
-    String winDir_, self_, recordPath_;
+    String winDir_, self_, base_, recordPath_;
     UninstallRecord record_, leftover_;
     std::vector<String> problems_;
 };
