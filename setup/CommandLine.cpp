@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include <vector>
+#include "SetupNames.h"
 
 const char kAcceptedSwitches[] = "/S, /LOG[=path], /ACTIVATE, /UNINSTALL";
 
@@ -25,20 +26,14 @@ static std::vector<String> words(const String& line) {
     return out;
 }
 
-static String upper(String s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 // One switch into `options`; false when it is not one of ours.
 static bool take(const String& word, SetupOptions& options) {
     if (word.size() < 2 || (word[0] != '/' && word[0] != '-')) return false;
-    String name = upper(word.substr(1));
-    if (name == "S") return options.silent = true;
-    if (name == "ACTIVATE") return options.activate = true;
-    if (name == "UNINSTALL") return options.uninstall = true;
-    if (name == "LOG" || name.compare(0, 4, "LOG=") == 0) {
+    String name = LowerCase(word.substr(1));
+    if (name == "s") return options.silent = true;
+    if (name == "activate") return options.activate = true;
+    if (name == "uninstall") return options.uninstall = true;
+    if (name == "log" || name.compare(0, 4, "log=") == 0) {
         options.log = true;
         options.logPath = word.size() > 5 ? word.substr(5) : String();
         return true;

@@ -18,7 +18,6 @@ public:
     bool Complete() const { return failed_ == 0; }
     // "<n> of <total> files were not installed." and up to ten names, one a line.
     String ReportText() const;
-    const std::vector<String>& Names() const { return names_; }
 
 private:
     int total_ = 0;

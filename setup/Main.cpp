@@ -252,8 +252,7 @@ void TfrmMain::RenameMember(const String& ending) {
         return;
     }
     Log.Line((existed ? "renamed " + from + " to " + to + ", replaced" : "renamed " + from + " to " + to));
-    bool ours = false;
-    for (const String& f : made_.files) ours |= lstrcmpiA(f.c_str(), fromRel.c_str()) == 0;
+    const bool ours = HasPath(made_.files, fromRel);
     RemovePath(made_.files, fromRel);
     if (ours && !existed) AddPath(made_.files, toRel);
 }

@@ -1,5 +1,11 @@
 #include "SetupNames.h"
 
+String LowerCase(String text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 String LineTail(const String& line, size_t skip) { return line.size() > skip ? line.substr(skip) : String(); }
 
 static bool isSeparator(char c) { return c == '\\' || c == '/'; }

@@ -4,6 +4,9 @@
 #include <vector>
 #include "System.h"
 
+// A-Z made a-z; names are compared without regard to case this way.
+String LowerCase(String text);
+
 // The line from character `skip` + 1 on; "" when the line is that short.
 String LineTail(const String& line, size_t skip);
 

@@ -1,5 +1,6 @@
 #include "SetupSystem.h"
 #include "Handles.h"
+#include "SetupNames.h"
 
 static const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 static const char kDesktopKey[] = "Control Panel\\Desktop";
@@ -98,11 +99,6 @@ String OwnPath() {
     return n < sizeof buffer ? String(buffer, n) : String();
 }
 
-static String lower(String s) {
-    for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // WritePrivateProfileString would replace the "NUL=" lines other programs
 // left; each removal needs a line of its own.
 static bool addWininitRemoval(const String& path) {
@@ -110,7 +106,7 @@ static bool addWininitRemoval(const String& path) {
     String text;
     ReadWholeFile(ini, text);
     String line = "NUL=" + ShortPath(path) + "\r\n";
-    size_t header = lower(text).find("[rename]");
+    size_t header = LowerCase(text).find("[rename]");
     if (header == String::npos) {
         if (!text.empty() && text.back() != '\n') text += "\r\n";
         text += "[rename]\r\n" + line;
@@ -182,14 +178,6 @@ bool RemoveUninstallEntry(const String& key) {
     return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND;
 }
 
-bool UninstallEntryExists(const String& key) {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (kUninstallKey + key).c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(raw);
-    return true;
-}
-
 bool ActivateScreenSaver(const String& scrPath) {
     String saver = ShortPath(scrPath);
     RegKey desktop = createKey(HKEY_CURRENT_USER, kDesktopKey);
@@ -199,9 +187,9 @@ bool ActivateScreenSaver(const String& scrPath) {
 }
 
 void ClearScreenSaverIf(const String& scrPath) {
-    String longForm = lower(scrPath), shortForm = lower(ShortPath(scrPath));
+    String longForm = LowerCase(scrPath), shortForm = LowerCase(ShortPath(scrPath));
     auto isThis = [&](const String& value) {
-        String v = lower(value);
+        String v = LowerCase(value);
         return !v.empty() && (v == longForm || v == shortForm);
     };
     if (IsWindowsNT()) {

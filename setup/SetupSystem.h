@@ -38,7 +38,6 @@ struct UninstallEntry {
 };
 bool WriteUninstallEntry(const UninstallEntry& entry);
 bool RemoveUninstallEntry(const String& key);
-bool UninstallEntryExists(const String& key);
 
 // Makes `scrPath` the current user's screen saver.
 bool ActivateScreenSaver(const String& scrPath);

@@ -1,5 +1,6 @@
 #include "UninstallRecord.h"
 #include <algorithm>
+#include "SetupNames.h"
 
 const char kRecordFirstLine[] = "Saver kit uninstall record 1";
 
@@ -52,19 +53,18 @@ bool ParseRecord(const String& text, UninstallRecord& r) {
     return true;
 }
 
-static String lower(String s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
+static std::vector<String>::iterator findPath(std::vector<String>& list, const String& path) {
+    String wanted = LowerCase(path);
+    return std::find_if(list.begin(), list.end(), [&](const String& p) { return LowerCase(p) == wanted; });
 }
 
-static std::vector<String>::iterator findPath(std::vector<String>& list, const String& path) {
-    String wanted = lower(path);
-    return std::find_if(list.begin(), list.end(), [&](const String& p) { return lower(p) == wanted; });
+bool HasPath(const std::vector<String>& list, const String& path) {
+    const String wanted = LowerCase(path);
+    return std::any_of(list.begin(), list.end(), [&](const String& p) { return LowerCase(p) == wanted; });
 }
 
 void AddPath(std::vector<String>& list, const String& path) {
-    if (findPath(list, path) == list.end()) list.push_back(path);
+    if (!HasPath(list, path)) list.push_back(path);
 }
 
 void RemovePath(std::vector<String>& list, const String& path) {

@@ -22,6 +22,7 @@ bool ParseRecord(const String& text, UninstallRecord& record);
 // `into` gets the newer name, key and saver, and every path of `newer` it
 // lacks (compared without regard to case), after its own.
 void MergeRecord(UninstallRecord& into, const UninstallRecord& newer);
+bool HasPath(const std::vector<String>& list, const String& path);
 // Adds a path unless the list has it already (any case).
 void AddPath(std::vector<String>& list, const String& path);
 void RemovePath(std::vector<String>& list, const String& path);

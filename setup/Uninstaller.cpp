@@ -16,11 +16,6 @@ String UninstallKey(const String& saverBase) { return saverBase + " (screen save
 
 namespace {
 
-String lower(String s) {
-    for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool fileExists(const String& path) {
     DWORD a = GetFileAttributesA(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
@@ -42,7 +37,7 @@ String longFileName(const String& path) {
 }
 
 bool samePlace(const String& a, const String& b) {
-    return lower(a) == lower(b) || lower(ShortPath(a)) == lower(ShortPath(b));
+    return LowerCase(a) == LowerCase(b) || LowerCase(ShortPath(a)) == LowerCase(ShortPath(b));
 }
 
 class Uninstall {
@@ -75,8 +70,8 @@ private:
         String file = longFileName(self_);
         // The saver, its entry and the record are named after this file, not
         // after what the record says: the record is only trusted for paths.
-        const String suffix = lower(kUninstallerSuffix);
-        if (file.size() <= suffix.size() || lower(file).substr(file.size() - suffix.size()) != suffix) return false;
+        const String suffix = LowerCase(kUninstallerSuffix);
+        if (file.size() <= suffix.size() || LowerCase(file).substr(file.size() - suffix.size()) != suffix) return false;
         base_ = file.substr(0, file.size() - suffix.size());
         recordPath_ = folder + "\\" + RecordName(base_);
         if (winDir_.empty() || !samePlace(folder, winDir_)) return false;
