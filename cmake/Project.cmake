@@ -16,6 +16,9 @@ if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
 else()
   set(SAVERKIT_RUN_WINDOWS_TESTS OFF)
 endif()
+# ...except the Wine tests named here: 32-bit Wine runs under QEMU's user-mode
+# emulation, slowly, in a run of its own (tools/i686-tests.sh, label "wine").
+set(SAVERKIT_I686_WINE_TESTS "unzdll;e2e;vcl" CACHE STRING "Wine tests the i686 tree runs too")
 
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt,
 # so an area's tests or benchmarks need no edit here.
@@ -32,11 +35,14 @@ endfunction()
 # program under Wine in the build tree's private prefix.
 function(add_wine_test name target)
   if(NOT SAVERKIT_RUN_WINDOWS_TESTS)
-    return()
+    if(NOT (WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4 AND name IN_LIST SAVERKIT_I686_WINE_TESTS))
+      return()
+    endif()
   endif()
   add_test(NAME ${name} COMMAND ${target} ${ARGN})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "WINEPREFIX=${SAVERKIT_WINE_PREFIX};WINEDEBUG=-all"
+    LABELS wine
     TIMEOUT 600)
 endfunction()
 
