@@ -19,6 +19,11 @@ endif()
 # ...except the Wine tests named here: 32-bit Wine runs under QEMU's user-mode
 # emulation, slowly, in a run of its own (tools/i686-tests.sh, label "wine").
 set(SAVERKIT_I686_WINE_TESTS "unzdll;e2e;vcl" CACHE STRING "Wine tests the i686 tree runs too")
+# Cases that cannot hold on i686: there each module carries its own static
+# DWARF unwinder, which knows only its own frames, so a C++ exception cannot
+# pass through another module's frames (the process ends instead). The
+# component never lets one reach the library; x86_64 (SEH unwinding) runs it.
+set(SAVERKIT_I686_SKIP_unzdll "UnzDll.LetsAnExceptionFromTheCallbackPassAndCleansUp")
 
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt,
 # so an area's tests or benchmarks need no edit here.
@@ -39,9 +44,13 @@ function(add_wine_test name target)
       return()
     endif()
   endif()
+  set(environment "WINEPREFIX=${SAVERKIT_WINE_PREFIX};WINEDEBUG=-all")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND DEFINED SAVERKIT_I686_SKIP_${name})
+    list(APPEND environment "GTEST_FILTER=-${SAVERKIT_I686_SKIP_${name}}")
+  endif()
   add_test(NAME ${name} COMMAND ${target} ${ARGN})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${SAVERKIT_WINE_PREFIX};WINEDEBUG=-all"
+    ENVIRONMENT "${environment}"
     LABELS wine
     TIMEOUT 600)
 endfunction()
