@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a program imports a function that Windows 95 (with the
-msvcrt.dll of Internet Explorer 4) or Windows NT 4.0 lacks.
+msvcrt.dll of Internet Explorer 4) or Windows NT 4.0 lacks, or asks in its
+header for a newer subsystem version than 4.0 (their loaders refuse it).
 
 Usage: check_imports.py OBJDUMP TABLE [--accept STUBS] PROGRAM...
 The table (tab-separated: dll, function, win9x, nt, confidence, source)
@@ -29,9 +30,18 @@ def read_table(path):
     return table
 
 
-def imports_of(objdump, program):
-    out = subprocess.run([objdump, "-p", program], check=True, capture_output=True, text=True).stdout
-    return parse_imports(out)
+def objdump_text(objdump, program):
+    return subprocess.run([objdump, "-p", program], check=True, capture_output=True, text=True).stdout
+
+
+def subsystem_version(out):
+    """(major, minor) of the subsystem version in objdump -p text."""
+    fields = {}
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) == 2 and parts[0] in ("MajorSubsystemVersion", "MinorSubsystemVersion"):
+            fields[parts[0]] = int(parts[1], 0)
+    return fields.get("MajorSubsystemVersion"), fields.get("MinorSubsystemVersion")
 
 
 def parse_imports(out):
@@ -86,7 +96,12 @@ def main(argv):
         accepted, programs = read_accepted(programs[1]), programs[2:]
     failed = False
     for program in programs:
-        imports = imports_of(objdump, program)
+        out = objdump_text(objdump, program)
+        version = subsystem_version(out)
+        if version[0] is None or version > (4, 0):
+            print(f"{program}: subsystem version {version}; Windows 95 and NT 4.0 load 4.0 at most")
+            failed = True
+        imports = parse_imports(out)
         if not imports:
             print(f"{program}: no imports found; is it a Windows program?")
             failed = True

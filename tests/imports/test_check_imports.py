@@ -49,6 +49,14 @@ class ParseImports(unittest.TestCase):
              ("msvcrt.dll", "__getmainargs"), ("comctl32.dll", "#13")])
 
 
+class SubsystemVersion(unittest.TestCase):
+    def test_read_from_the_header_fields(self):
+        header = "MajorSubsystemVersion\t4\nMinorSubsystemVersion\t0\nMajorImageVersion\t0\n"
+        self.assertEqual(check_imports.subsystem_version(header), (4, 0))
+        self.assertEqual(check_imports.subsystem_version(header.replace("\t4", "\t6")), (6, 0))
+        self.assertEqual(check_imports.subsystem_version(OBJDUMP_TEXT), (None, None))
+
+
 class Judge(unittest.TestCase):
     def test_each_kind_of_row(self):
         cases = [
