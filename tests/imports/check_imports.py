@@ -3,7 +3,9 @@
 msvcrt.dll of Internet Explorer 4) or Windows NT 4.0 lacks, or asks in its
 header for a newer subsystem version than 4.0 (their loaders refuse it).
 
-Usage: check_imports.py OBJDUMP TABLE [--accept STUBS] PROGRAM...
+Usage: check_imports.py OBJDUMP TABLE [--xp64] [--accept STUBS] PROGRAM...
+With --xp64 (64-bit programs) the floor is 64-bit Windows XP instead: the
+9x column is ignored and subsystem 5.2 is the newest allowed.
 The table (tab-separated: dll, function, win9x, nt, confidence, source)
 names the oldest versions that provide each function; a function missing
 from the table fails too, so every import is looked at once. STUBS
@@ -14,6 +16,8 @@ import sys
 
 OLD_ENOUGH_9X = {"95", "95+IE4"}
 OLD_ENOUGH_NT = {"3.1", "3.5", "3.51", "4.0"}
+# XP64: 64-bit Windows XP / Server 2003 SP1, the first x86_64 Windows.
+XP64_NT = OLD_ENOUGH_NT | {"4.0SP4", "4.0+IE3", "2000", "XP", "XPSP1", "XP64"}
 
 
 def read_table(path):
@@ -74,13 +78,17 @@ def read_accepted(path):
     return accepted
 
 
-def problems(table, imports, accepted=frozenset()):
+def problems(table, imports, accepted=frozenset(), xp64=False):
     for dll, function in imports:
         row = table.get((dll, function))
         if row is None:
             yield f"{dll} {function}: not in the table; add its row with a source"
             continue
         win9x, nt = row
+        if xp64:
+            if nt not in XP64_NT:
+                yield f"{dll} {function}: needs NT {nt}"
+            continue
         if win9x == "stub" and nt in OLD_ENOUGH_NT and (dll, function) in accepted:
             continue
         if win9x not in OLD_ENOUGH_9X or nt not in OLD_ENOUGH_NT:
@@ -91,27 +99,31 @@ def main(argv):
     if len(argv) < 4:
         sys.exit(__doc__)
     objdump, table, programs = argv[1], read_table(argv[2]), argv[3:]
-    accepted = set()
+    accepted, xp64 = set(), programs[:1] == ["--xp64"]
+    if xp64:
+        programs = programs[1:]
     if programs[:1] == ["--accept"] and len(programs) > 1:
         accepted, programs = read_accepted(programs[1]), programs[2:]
     failed = False
     for program in programs:
         out = objdump_text(objdump, program)
         version = subsystem_version(out)
-        if version[0] is None or version > (4, 0):
-            print(f"{program}: subsystem version {version}; Windows 95 and NT 4.0 load 4.0 at most")
+        newest = (5, 2) if xp64 else (4, 0)
+        if version[0] is None or version > newest:
+            print(f"{program}: subsystem version {version}; the oldest Windows loads {newest} at most")
             failed = True
         imports = parse_imports(out)
         if not imports:
             print(f"{program}: no imports found; is it a Windows program?")
             failed = True
             continue
-        found = sorted(set(problems(table, imports, accepted)))
+        found = sorted(set(problems(table, imports, accepted, xp64)))
         for p in found:
             print(f"{program}: {p}")
         failed = failed or bool(found)
         if not found:
-            print(f"{program}: {len(imports)} imports, all on Windows 95 and NT 4.0")
+            oldest = "64-bit Windows XP" if xp64 else "Windows 95 and NT 4.0"
+            print(f"{program}: {len(imports)} imports, all on {oldest}")
     return 1 if failed else 0
 
 

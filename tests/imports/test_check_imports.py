@@ -89,6 +89,15 @@ class Judge(unittest.TestCase):
         self.assertIn("GetTickCount64", found[0])
         self.assertIn("TryEnterCriticalSection", found[1])
 
+    def test_64bit_floor_is_xp_and_ignores_9x(self):
+        table = dict(TABLE)
+        table[("kernel32.dll", "RtlVirtualUnwind")] = ("no", "XP64")
+        table[("kernel32.dll", "GetFileSizeEx")] = ("no", "2000")
+        imports = [("kernel32.dll", "RtlVirtualUnwind"), ("kernel32.dll", "GetFileSizeEx"),
+                   ("kernel32.dll", "GetTickCount64"), ("kernel32.dll", "CloseHandle")]
+        found = list(check_imports.problems(table, imports, xp64=True))
+        self.assertEqual(found, ["kernel32.dll GetTickCount64: needs NT Vista"])
+
     def test_the_kept_table_reads_and_knows_its_versions(self):
         here = os.path.dirname(os.path.abspath(__file__))
         table = check_imports.read_table(os.path.join(here, "winapi-min.tsv"))
