@@ -35,7 +35,7 @@ HWND RootWindow(HWND h) {
 
 HWND CreateUtilityWindow(const char* className, HINSTANCE instance) {
     // Before 2000 a message-only parent is refused; the window is then an
-    // unseen, unlisted top-level one.
+    // unseen top-level one, kept off the taskbar.
     if (!pretendOlder) {
         if (HWND h = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr))
             return h;
