@@ -16,6 +16,14 @@ if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
 else()
   set(SAVERKIT_RUN_WINDOWS_TESTS OFF)
 endif()
+# ...except the Wine tests named here: 32-bit Wine runs under QEMU's user-mode
+# emulation, slowly, in a run of its own (tools/i686-tests.sh, label "wine").
+set(SAVERKIT_I686_WINE_TESTS "unzdll;e2e;vcl" CACHE STRING "Wine tests the i686 tree runs too")
+# Cases that cannot hold on i686: there each module carries its own static
+# DWARF unwinder, which knows only its own frames, so a C++ exception cannot
+# pass through another module's frames (the process ends instead). The
+# component never lets one reach the library; x86_64 (SEH unwinding) runs it.
+set(SAVERKIT_I686_SKIP_unzdll "UnzDll.LetsAnExceptionFromTheCallbackPassAndCleansUp")
 
 # Native Clang builds also fuzz (tools/fuzz.sh runs every fuzz_* program).
 if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -61,11 +69,18 @@ endfunction()
 # program under Wine in the build tree's private prefix.
 function(add_wine_test name target)
   if(NOT SAVERKIT_RUN_WINDOWS_TESTS)
-    return()
+    if(NOT (WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4 AND name IN_LIST SAVERKIT_I686_WINE_TESTS))
+      return()
+    endif()
+  endif()
+  set(environment "WINEPREFIX=${SAVERKIT_WINE_PREFIX};WINEDEBUG=-all")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND DEFINED SAVERKIT_I686_SKIP_${name})
+    list(APPEND environment "GTEST_FILTER=-${SAVERKIT_I686_SKIP_${name}}")
   endif()
   add_test(NAME ${name} COMMAND ${target} ${ARGN})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "WINEPREFIX=${SAVERKIT_WINE_PREFIX};WINEDEBUG=-all"
+    ENVIRONMENT "${environment}"
+    LABELS wine
     TIMEOUT 600)
 endfunction()
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the packages the build and the tests need, when any is missing.
 set -e
-PKGS="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
+PKGS="g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 libz-mingw-w64-dev
 googletest cmake ninja-build wine wine64 xvfb xauth imagemagick
 libarchive-tools clang libclang-rt-14-dev zlib1g-dev binutils-mingw-w64-i686 python3 file bc"
 missing=""

@@ -11,7 +11,7 @@ namespace unz {
 std::shared_ptr<const CentralDir> DirCache::get(const ArchiveStamp& stamp, ByteSource& src,
                                                 const uint8_t* oemToAnsi, Error& err) {
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        std::lock_guard<SpinLock> hold(lock_);
         if (dir_ && stamp_ == stamp) {
             err = Error::None;
             return dir_;
@@ -20,7 +20,7 @@ std::shared_ptr<const CentralDir> DirCache::get(const ArchiveStamp& stamp, ByteS
     auto dir = std::make_shared<CentralDir>();
     err = readCentralDir(src, CodePage{stamp.codePage, oemToAnsi}, *dir);
     if (err != Error::None) return nullptr;
-    std::lock_guard<std::mutex> hold(lock_);
+    std::lock_guard<SpinLock> hold(lock_);
     stamp_ = stamp;
     dir_ = dir;
     return dir;

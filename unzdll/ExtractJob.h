@@ -7,6 +7,7 @@
 #include <vector>
 #include "CentralDir.h"
 #include "EntryDecoder.h"
+#include "SpinLock.h"
 
 namespace unz {
 
@@ -70,7 +71,7 @@ public:
                                           const uint8_t* oemToAnsi, Error& err);
 
 private:
-    std::mutex lock_;
+    SpinLock lock_;
     ArchiveStamp stamp_;
     std::shared_ptr<const CentralDir> dir_;
 };

@@ -1,4 +1,5 @@
 #include "ExtCtrls.h"
+#include "NewerApi.h"
 
 TTimer::SetTimerFunction TTimer::SetTimerCall = ::SetTimer;
 
@@ -15,7 +16,7 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner) {
         wc.lpszClassName = kTimerClass;
         RegisterClassExA(&wc);
     }
-    window_ = CreateWindowExA(0, kTimerClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    window_ = newerapi::CreateUtilityWindow(kTimerClass, instance);
     if (!window_) throw EOutOfResources("Error creating window of class TPUtilWindow");
     SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }

@@ -3,7 +3,7 @@
 #include "Controls.h"
 
 // Raises OnTimer every Interval milliseconds while Enabled. Runs on a hidden
-// message-only window of its own.
+// window of its own (message-only where the system has them).
 class TTimer : public TComponent {
 public:
     explicit TTimer(TComponent* owner);

@@ -1,4 +1,5 @@
 #include "Forms.h"
+#include "NewerApi.h"
 
 static TApplication theApplication;
 TApplication* Application = &theApplication;
@@ -113,7 +114,7 @@ bool TApplication::handleMessage(MSG& msg) {
         terminated_ = true;
         return false;
     }
-    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    HWND root = msg.hwnd ? newerapi::RootWindow(msg.hwnd) : nullptr;
     if (dynamic_cast<TForm*>(TWinControl::FromHandle(root)) && IsDialogMessageA(root, &msg)) return true;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);

@@ -653,9 +653,9 @@ TEST(Password, InputBox) {
         InputAnswer answer;
         answer.typed = c.typed;
         answer.button = c.button;
-        std::thread person([&answer] { AnswerInputBox(answer); });
+        ts::Thread person([&answer] { AnswerInputBox(answer); });
         String result = c.kind < 0 ? (zip.GetExtrPassword(), zip.Password) : zip.GetPassword(c.kind);
-        person.join();
+        person.Join();
         EXPECT_TRUE(answer.found);
         EXPECT_TRUE(answer.masked);
         EXPECT_EQ(answer.prompt, c.prompt);

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,18 +91,18 @@ public:
         : answers_(std::move(answers)), fallback_(std::move(fallback)), thread_([this] { Run(); }) {}
     ~BoxWatcher() {
         stop_ = true;
-        thread_.join();
+        thread_.Join();
     }
     BoxWatcher(const BoxWatcher&) = delete;
     BoxWatcher& operator=(const BoxWatcher&) = delete;
 
     std::vector<ts::MessageBoxInfo> Boxes() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ts::Mutex> lock(mutex_);
         return boxes_;
     }
     // The owner window of each box, read while it was up.
     std::vector<HWND> Owners() {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<ts::Mutex> lock(mutex_);
         return owners_;
     }
     std::vector<std::string> Texts() {
@@ -122,7 +121,7 @@ private:
                 ts::MessageBoxInfo info = ts::ReadMessageBox(h);
                 if (info.buttons.empty()) continue;
                 if (!pending_.count(h)) {
-                    std::lock_guard<std::mutex> lock(mutex_);
+                    std::lock_guard<ts::Mutex> lock(mutex_);
                     boxes_.push_back(info);
                     owners_.push_back(GetWindow(h, GW_OWNER));
                     pending_[h] = answers_.empty() ? fallback_ : answers_.front();
@@ -148,12 +147,12 @@ private:
         }
     }
 
-    std::mutex mutex_;
+    ts::Mutex mutex_;
     std::vector<ts::MessageBoxInfo> boxes_;
     std::vector<HWND> owners_;
     std::deque<std::string> answers_;
     std::string fallback_;
     std::map<HWND, std::string> pending_;  // boxes still up, with their answer
     std::atomic<bool> stop_{false};
-    std::thread thread_;
+    ts::Thread thread_;
 };

@@ -3,7 +3,6 @@
 // This program is named launcher_unit.scr, so its companion is the stand-in
 // launcher_unit.exe beside it.
 #include <gtest/gtest.h>
-#include <thread>
 #include "CommandLine.h"
 #include "Companion.h"
 #include "Main.h"
@@ -120,9 +119,9 @@ TEST(ShowMode, TimerRefusedReportsAndEnds) {
     TTimer::SetTimerCall = RefuseTimer;
     ts::MessageBoxInfo box;
     bool answered = false;
-    std::thread user([&] { answered = ts::AnswerMessageBox(GetCurrentProcessId(), "OK", 10000, &box); });
+    ts::Thread user([&] { answered = ts::AnswerMessageBox(GetCurrentProcessId(), "OK", 10000, &box); });
     Application->CreateForm(frmMain);
-    user.join();
+    user.Join();
     TTimer::SetTimerCall = ::SetTimer;
 
     ASSERT_TRUE(answered);

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include <commctrl.h>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace ts {
@@ -65,6 +66,23 @@ void Process::Kill() {
     if (!handle_) return;
     TerminateProcess(handle_.get(), 1);
     WaitForSingleObject(handle_.get(), 5000);
+}
+
+Thread::Thread(std::function<void()> body) : body_(std::move(body)) {
+    handle_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    if (!handle_) throw std::runtime_error("CreateThread failed: " + std::to_string(GetLastError()));
+}
+
+DWORD WINAPI Thread::Run(void* self) {
+    static_cast<Thread*>(self)->body_();
+    return 0;
+}
+
+void Thread::Join() {
+    if (!handle_) return;
+    WaitForSingleObject(handle_, INFINITE);
+    CloseHandle(handle_);
+    handle_ = nullptr;
 }
 
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs) {

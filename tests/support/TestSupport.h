@@ -43,6 +43,36 @@ private:
     DWORD id_ = 0;
 };
 
+// A second thread running `body`, joined when the object goes. Plain Win32:
+// the programs' thread model has no std::thread.
+class Thread {
+public:
+    explicit Thread(std::function<void()> body);
+    ~Thread() { Join(); }
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+    void Join();
+
+private:
+    static DWORD WINAPI Run(void* self);
+    std::function<void()> body_;
+    HANDLE handle_ = nullptr;
+};
+
+// A critical section; lockable with std::lock_guard.
+class Mutex {
+public:
+    Mutex() { InitializeCriticalSection(&section_); }
+    ~Mutex() { DeleteCriticalSection(&section_); }
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+    void lock() { EnterCriticalSection(&section_); }
+    void unlock() { LeaveCriticalSection(&section_); }
+
+private:
+    CRITICAL_SECTION section_;
+};
+
 // Calls `done` every `stepMs` until it is true or `timeoutMs` has passed;
 // returns its last answer.
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs = 20);

@@ -1,10 +1,10 @@
 // The class layer in-process. Modal boxes are answered from a second thread
 // the way a user would: find the box, read it, press its button.
 #include <gtest/gtest.h>
-#include <thread>
 #include "ComCtrls.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "NewerApi.h"
 #include "StdCtrls.h"
 #include "TestSupport.h"
 
@@ -23,9 +23,9 @@ public:
 ts::MessageBoxInfo AnswerWhile(const std::function<void()>& show, const std::string& button = "OK") {
     ts::MessageBoxInfo info;
     bool answered = false;
-    std::thread user([&] { answered = ts::AnswerMessageBox(GetCurrentProcessId(), button, 10000, &info); });
+    ts::Thread user([&] { answered = ts::AnswerMessageBox(GetCurrentProcessId(), button, 10000, &info); });
     show();
-    user.join();
+    user.Join();
     EXPECT_TRUE(answered) << "no box came up";
     return info;
 }
@@ -212,7 +212,7 @@ TEST(Forms, MessageBoxDisablesTheOtherWindowsWhileUp) {
     probeForm->Show();
     HWND w = probeForm->Handle();
     bool disabledMeanwhile = false;
-    std::thread user([&] {
+    ts::Thread user([&] {
         ts::MessageBoxInfo info;
         if (ts::WaitForMessageBox(GetCurrentProcessId(), 10000, &info)) {
             disabledMeanwhile = !IsWindowEnabled(w);
@@ -220,7 +220,7 @@ TEST(Forms, MessageBoxDisablesTheOtherWindowsWhileUp) {
         }
     });
     EXPECT_EQ(Application->MessageBox("text", "caption", MB_OK), IDOK);
-    user.join();
+    user.Join();
     EXPECT_TRUE(disabledMeanwhile);
     EXPECT_TRUE(IsWindowEnabled(w));
     delete probeForm;
@@ -379,6 +379,18 @@ TEST_F(Controls, EnterPressesTheEnabledDefaultButton) {
     EXPECT_EQ(controlsForm->clicked.size(), 1u);
 }
 
+// The message loop finds the form of a control's message without GetAncestor.
+TEST_F(Controls, EnterPressesTheDefaultButtonOnOlderWindowsToo) {
+    newerapi::OlderWindows older;
+    HWND list = controlsForm->list->Handle();
+    SetForegroundWindow(controlsForm->Handle());
+    SetFocus(list);
+    PostMessageA(list, WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageA(list, WM_KEYUP, VK_RETURN, 0xC0000001);
+    Application->ProcessMessages();
+    EXPECT_EQ(controlsForm->clicked, std::vector<TObject*>{controlsForm->ok});
+}
+
 TEST_F(Controls, ButtonPressRunsOnClickWithTheButton) {
     ASSERT_TRUE(ts::PressButton(controlsForm->Handle(), "Quit"));
     Application->ProcessMessages();
@@ -400,6 +412,25 @@ TEST_F(Controls, ProgressBarStepsThroughRangesAbove65535) {
     EXPECT_EQ(ts::ProgressPos(bar->Handle()), 65540);
     bar->SetMin(5);
     EXPECT_EQ(bar->Max(), 100000);
+}
+
+// Ranges within 16 bits, negative ones, and the position read back.
+TEST_F(Controls, ProgressBarRangesOfEveryWidth) {
+    TProgressBar* bar = controlsForm->bar;
+    struct { int min, max; } cases[] = {{0, 60000}, {7, 65535}, {-5, 200}, {0, 65536}, {3, 10}};
+    for (const auto& c : cases) {
+        bar->SetMax(c.max);
+        bar->SetMin(c.min);
+        int low = -1, high = -1;
+        ts::ProgressRange(bar->Handle(), &low, &high);
+        EXPECT_EQ(low, c.min) << c.min << ".." << c.max;
+        EXPECT_EQ(high, c.max) << c.min << ".." << c.max;
+        EXPECT_EQ(bar->Min(), c.min);
+        EXPECT_EQ(bar->Max(), c.max);
+        bar->SetPosition(c.max - 1);
+        EXPECT_EQ(bar->Position(), c.max - 1);
+        EXPECT_EQ(ts::ProgressPos(bar->Handle()), c.max - 1);
+    }
 }
 
 TEST_F(Controls, ListBoxShowsItsItems) {
