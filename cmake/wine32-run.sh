@@ -4,15 +4,16 @@
 # WINEPREFIX defaults to the prefix of the build tree we are called from.
 # As with wine-run.sh, a run that ended non-zero having printed nothing never
 # reached the program's own code: it is started once more.
+. "$(dirname "$0")/../tools/wine-env.sh"
 : "${WINEPREFIX:=${WINE_TEST_PREFIX:-$PWD/wineprefix}}"
 export WINEPREFIX WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINELOADER=/usr/lib/wine/wine
+export WINELOADER="$WINE32"
 out=$(mktemp)
 trap 'rm -f "$out" "$out.status"' EXIT
 
 run() {
-  { /usr/lib/wine/wine "$@" 2>&1; echo $? >"$out.status"; } | tee "$out"
+  { "$WINE32" "$@" 2>&1; echo $? >"$out.status"; } | tee "$out"
   status=$(cat "$out.status")
 }
 

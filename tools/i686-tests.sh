@@ -7,10 +7,11 @@
 B=$(cd "$1" && pwd) || exit 1  # Wine takes only an absolute prefix
 shift
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/tools/wine-env.sh"
 "$ROOT/tools/deps-i686.sh" || exit 1
 "$ROOT/tools/qemu-i386.sh" || exit 1
 "$ROOT/tools/wine32-prefix.sh" "$B/i686/wineprefix" || exit 1
 ctest --test-dir "$B/i686" -L wine --output-on-failure "$@"
 rc=$?
-WINEPREFIX="$B/i686/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+WINEPREFIX="$B/i686/wineprefix" wine_server_stop
 exit $rc

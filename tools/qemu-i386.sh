@@ -3,7 +3,8 @@
 # through QEMU's user-mode emulation: registers the i386 ELF handler when
 # nothing runs them yet. The kernel forgets it at reboot; safe to repeat.
 set -e
-probe=/usr/lib/wine/wine
+. "$(dirname "$0")/wine-env.sh"
+probe=$WINE32
 if [ ! -x "$probe" ]; then
   echo "qemu-i386: $probe missing; install wine32:i386 (tools/deps.sh i686)" >&2
   exit 1

@@ -6,6 +6,8 @@
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 export WINELOADER="$WINE"
+# The 32-bit loader (wine32:i386), run through QEMU; see qemu-i386.sh.
+WINE32=/usr/lib/wine/wine
 
 # wine_prefix BUILD: the prefix of the x86_64 tree in build folder BUILD, the
 # one its tests use (SAVERKIT_WINE_PREFIX in the CMake files).

@@ -3,18 +3,19 @@
 # and keeps a wineserver running so later starts skip Wine's cold start
 # (10-40 s under QEMU, against about 2 s warm).
 set -e
+. "$(dirname "$0")/wine-env.sh"
 export WINEPREFIX="$1"
-export WINEARCH=win32 WINEDEBUG=-all WINELOADER=/usr/lib/wine/wine
+export WINEARCH=win32 WINEDEBUG=-all WINELOADER="$WINE32"
 # Wine's services crash now and then under QEMU; a failed first boot is
 # tried again.
 for attempt in 1 2 3; do
   [ -f "$WINEPREFIX/system.reg" ] && break
-  /usr/lib/wine/wine wineboot -i >/dev/null 2>&1 || true
-  /usr/lib/wine/wineserver -w 2>/dev/null || true
+  "$WINE32" wineboot -i >/dev/null 2>&1 || true
+  "$WINESERVER" -w 2>/dev/null || true
 done
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine32-prefix: could not create $WINEPREFIX" >&2
   exit 1
 fi
-/usr/lib/wine/wineserver -p 2>/dev/null || true
-/usr/lib/wine/wine cmd /c exit >/dev/null 2>&1 || true
+"$WINESERVER" -p 2>/dev/null || true
+"$WINE32" cmd /c exit >/dev/null 2>&1 || true
