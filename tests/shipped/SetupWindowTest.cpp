@@ -46,12 +46,27 @@ const Designed kControls[] = {
     {"Button", "Quit", {104, 144, 104 + 89, 144 + 25}},
 };
 
-class SetupDpi : public ::testing::TestWithParam<DWORD> {};
+// What Wine reports to setup.exe, for the life of the object.
+class WineVersion {
+public:
+    explicit WineVersion(const char* version) { ts::SetWineVersion("setup.exe", version); }
+    ~WineVersion() { ts::SetWineVersion("setup.exe", ""); }
+    WineVersion(const WineVersion&) = delete;
+    WineVersion& operator=(const WineVersion&) = delete;
+};
+
+struct DpiCase {
+    DWORD dpi;
+    const char* os;  // Wine's name of the Windows version
+};
+
+class SetupDpi : public ::testing::TestWithParam<DpiCase> {};
 
 TEST_P(SetupDpi, WindowScalesAsItsDesignAndStandsOnTheTaskbar) {
-    const int dpi = static_cast<int>(GetParam());
+    const int dpi = static_cast<int>(GetParam().dpi);
     auto scaled = [dpi](int v) { return MulDiv(v, dpi, 96); };
-    ts::ScreenDpi screen(GetParam());
+    ts::ScreenDpi screen(GetParam().dpi);
+    WineVersion os(GetParam().os);
     Distribution dist;
     ts::Process p = dist.Start();
     HWND form = ts::WaitForTopLevel(p.Id(), "TfrmMain", "Aquarium Setup", kWait);
@@ -83,6 +98,8 @@ TEST_P(SetupDpi, WindowScalesAsItsDesignAndStandsOnTheTaskbar) {
     ASSERT_TRUE(p.Wait(kWait));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, SetupDpi, ::testing::Values(96u, 144u));
+INSTANTIATE_TEST_SUITE_P(Shipped, SetupDpi,
+                         ::testing::Values(DpiCase{96, "win10"}, DpiCase{144, "win10"}, DpiCase{96, "win98"},
+                                           DpiCase{144, "win98"}));
 
 }  // namespace
