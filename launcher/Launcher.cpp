@@ -2,8 +2,8 @@
 // "/s" (show) or "/c" (configure).
 #include <windows.h>
 #include "CommandLine.h"
-#include "LongPath.h"
 #include "Forms.h"
+#include "LongPath.h"
 #include "Main.h"
 #include "Settings.h"
 

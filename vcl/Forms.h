@@ -148,7 +148,7 @@ public:
     // multiplier / divider; the position stays.
     void ScaleBy(int multiplier, int divider);
     // Designs are laid out in pixels at this many per inch.
-    static const int DesignPixelsPerInch = 96;
+    static constexpr int DesignPixelsPerInch = 96;
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
