@@ -3,6 +3,7 @@
 #include <windows.h>
 #include "CommandLine.h"
 #include "Forms.h"
+#include "LongPath.h"
 #include "Main.h"
 #include "Settings.h"
 
@@ -15,6 +16,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             Application->Terminate();
             return 0;
         }
+        // Started by its short name, the copy still shows its long one.
+        Application->Title = TitleFromPath(OwnLongPath());
         CommandLine args(GetCommandLineA());
         if (args.ParamCount() == 0) return 0;
         String mode = ModeArgument(args.ParamStr(1));

@@ -1,5 +1,6 @@
 #include "Main.h"
 #include "Companion.h"
+#include "LongPath.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -22,7 +23,7 @@ TfrmMain::TfrmMain(TComponent* owner) : TForm(owner, "TfrmMain") {
 
 void TfrmMain::FormCreate(TObject*) {
     frmMain->SetVisible(false);
-    String path = BasePath(Application->ExeName()) + ".exe";
+    String path = BasePath(OwnLongPath()) + ".exe";
     ProcessHandle.reset();
     StartedProgram companion;
     if (!StartProgram(path, &companion)) {

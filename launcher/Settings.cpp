@@ -1,5 +1,6 @@
 #include "Settings.h"
 #include "Companion.h"
+#include "LongPath.h"
 
 TfrmSettings* frmSettings = nullptr;
 
@@ -18,13 +19,16 @@ TfrmSettings::TfrmSettings(TComponent* owner) : TForm(owner, "TfrmSettings") {
 }
 
 void TfrmSettings::FormCreate(TObject*) {
-    String base = BasePath(Application->ExeName());
+    String base = BasePath(OwnLongPath());
     String bitmap = base + ".bmp";
     String configurator = base + "c.exe";
     if (FileExists(bitmap)) {
         Image1->LoadFromFile(bitmap);
-        SetWidth(Image1->Width() + 6);
-        SetHeight(Image1->Height() + 28);
+        // The picture fills the client area exactly. The classic frame makes
+        // that 6 by 28 pixels more outside; newer frames and finer screens
+        // have wider ones.
+        SetClientWidth(Image1->Width());
+        SetClientHeight(Image1->Height());
         frmSettings->SetVisible(true);
         return;
     }

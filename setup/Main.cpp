@@ -263,7 +263,6 @@ void TfrmMain::btInstallClick(TObject*) {
     btInstall->SetVisible(false);
     btQuit->SetVisible(false);
     lbWelcome->SetVisible(false);
-    pbInstallProgress->SetBounds(8, 32, 281, pbInstallProgress->Height());
     pbInstallProgress->SetVisible(true);
     pbInstallProgress->SetMin(0);
     pbInstallProgress->SetStep(1);

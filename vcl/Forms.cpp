@@ -58,7 +58,7 @@ HWND TApplication::Handle() const {
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = applicationWndProc;
         wc.hInstance = instance;
-        wc.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+        wc.hIcon = ProgramIcon(GetSystemMetrics(SM_CXICON));
         wc.lpszClassName = "TApplication";
         RegisterClassExA(&wc);
     }
@@ -84,7 +84,10 @@ String TApplication::ExeName() const {
 }
 
 void TApplication::formCreated(TForm* form) {
-    if (!mainForm_) mainForm_ = form;
+    if (!mainForm_) {
+        mainForm_ = form;
+        form->putOnTaskbar();
+    }
     form->doCreate();
 }
 
@@ -171,6 +174,18 @@ void TScreen::SetCursor(TCursor c) {
 
 void ShowMessage(const String& text) { Application->MessageBox(text, Application->Title, MB_OK); }
 
+int ScreenPixelsPerInch() {
+    HDC screen = GetDC(nullptr);
+    int pixels = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+    return pixels > 0 ? pixels : TForm::DesignPixelsPerInch;
+}
+
+HICON ProgramIcon(int size) {
+    HANDLE icon = LoadImageA(GetModuleHandleA(nullptr), "MAINICON", IMAGE_ICON, size, size, LR_SHARED);
+    return icon ? static_cast<HICON>(icon) : LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+}
+
 // --- TForm ---
 
 TForm::TForm(TComponent* owner, const char* className) : TWinControl(owner) {
@@ -178,6 +193,7 @@ TForm::TForm(TComponent* owner, const char* className) : TWinControl(owner) {
     brush_.reset(CreateSolidBrush(ColorToRGB(color_)));
     CreateHandle(className, "", WS_CLIPCHILDREN, 0, Application->Handle(), 0, 0, 320, 240);
     applyStyle();
+    setIcons();
 }
 
 TForm::~TForm() { DestroyComponents(); }
@@ -192,12 +208,49 @@ static void fire(const TNotifyEvent& event, TObject* sender) {
 }
 
 void TForm::BeforeDestruction() { fire(OnDestroy, this); }
-void TForm::doCreate() { fire(OnCreate, this); }
+
+// The design is in pixels at 96 per inch; on a finer screen it is scaled
+// before OnCreate sees it, as a form loaded from its design would be.
+void TForm::doCreate() {
+    ScaleBy(ScreenPixelsPerInch(), DesignPixelsPerInch);
+    fire(OnCreate, this);
+}
+
+// Owned windows get no taskbar button of their own, and the application
+// window that owns the forms stays hidden: the main form asks for one.
+void TForm::putOnTaskbar() {
+    onTaskbar_ = true;
+    applyStyle();
+}
+
+void TForm::setIcons() {
+    SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ProgramIcon(GetSystemMetrics(SM_CXICON))));
+    SendMessageA(Handle(), WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(ProgramIcon(GetSystemMetrics(SM_CXSMICON))));
+}
+
+static void scaleChildren(TWinControl* parent, int multiplier, int divider) {
+    auto scale = [&](int v) { return MulDiv(v, multiplier, divider); };
+    for (int i = 0; i < parent->ComponentCount(); ++i) {
+        auto* child = dynamic_cast<TControl*>(parent->Components(i));
+        if (!child) continue;
+        child->SetBounds(scale(child->Left()), scale(child->Top()), scale(child->Width()), scale(child->Height()));
+        scaleChildren(child, multiplier, divider);
+    }
+}
+
+void TForm::ScaleBy(int multiplier, int divider) {
+    if (multiplier == divider || multiplier <= 0 || divider <= 0) return;
+    int clientWidth = ClientWidth(), clientHeight = ClientHeight();
+    scaleChildren(this, multiplier, divider);
+    SetFont(Font().Name, MulDiv(Font().Height, multiplier, divider));
+    resizeClient(MulDiv(clientWidth, multiplier, divider), MulDiv(clientHeight, multiplier, divider));
+}
 
 void TForm::applyStyle() {
     int clientWidth = ClientWidth(), clientHeight = ClientHeight();
     DWORD style = GetWindowLongA(Handle(), GWL_STYLE) & (WS_VISIBLE | WS_CLIPCHILDREN | WS_MINIMIZE | WS_MAXIMIZE);
-    DWORD exStyle = 0;
+    DWORD exStyle = onTaskbar_ ? WS_EX_APPWINDOW : 0;
     switch (borderStyle_) {
     case bsNone: style |= WS_POPUP; break;
     case bsSingle: style |= WS_CAPTION; break;

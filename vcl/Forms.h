@@ -104,6 +104,14 @@ extern TScreen* Screen;
 // Centred on the screen, no icon, one OK button, Application->Title as caption.
 void ShowMessage(const String& text);
 
+// Pixels per inch of the screen (96 at 100%, 144 at 150%), as this process
+// sees it: a program that declares itself DPI-aware gets the real figure,
+// others get 96 and are stretched by the system.
+int ScreenPixelsPerInch();
+// The program's icon (the resource MAINICON) at `size` pixels, or the
+// system's default icon; shared, never destroyed.
+HICON ProgramIcon(int size);
+
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 using TBorderIcons = unsigned;
@@ -136,6 +144,11 @@ public:
     // The button Enter presses, or null.
     void SetDefaultButton(TWinControl* button);
     HBRUSH BackgroundBrush() const override { return brush_.get(); }
+    // Scales the laid-out pixels (client size, child bounds, font) by
+    // multiplier / divider; the position stays.
+    void ScaleBy(int multiplier, int divider);
+    // Designs are laid out in pixels at this many per inch.
+    static constexpr int DesignPixelsPerInch = 96;
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
@@ -148,7 +161,9 @@ protected:
 private:
     friend class TApplication;
     void doCreate();
+    void putOnTaskbar();
     void applyStyle();
+    void setIcons();
     void resizeClient(int width, int height);
     TBorderStyle borderStyle_ = bsSizeable;
     TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
@@ -157,4 +172,5 @@ private:
     TPosition position_ = poDesigned;
     TWinControl* defaultButton_ = nullptr;
     BrushHandle brush_;
+    bool onTaskbar_ = false;
 };

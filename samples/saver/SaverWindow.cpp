@@ -7,8 +7,23 @@ namespace {
 const char kClassName[] = "RibbonsSaver";
 const UINT_PTR kTimerId = 1;
 const UINT kFrameMs = 33;
-// Moves up to this many pixels count as jitter, not as the user.
+// Moves up to this many pixels (at 96 DPI) count as jitter, not as the user.
 const int kMouseSlack = 4;
+
+// Pixels per inch of the screen; the program declares itself DPI-aware, so
+// this is the real figure and lengths given at 96 DPI are scaled by it.
+int screenDpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+// The system DPI stays put for the life of a DPI-aware process.
+int scaled(int pixelsAt96) {
+  static const int dpi = screenDpi();
+  return MulDiv(pixelsAt96, dpi, 96);
+}
 
 // The rectangle of all monitors; the primary screen where that is unknown (Windows 95).
 RECT virtualScreen() {
@@ -106,7 +121,8 @@ LRESULT SaverWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
 void SaverWindow::mouseMoved(LPARAM lp) {
   POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
   ClientToScreen(hwnd_, &p);
-  if (std::abs(p.x - mouse_.x) > kMouseSlack || std::abs(p.y - mouse_.y) > kMouseSlack) DestroyWindow(hwnd_);
+  const int slack = scaled(kMouseSlack);
+  if (std::abs(p.x - mouse_.x) > slack || std::abs(p.y - mouse_.y) > slack) DestroyWindow(hwnd_);
 }
 
 void SaverWindow::paint() {
@@ -124,12 +140,13 @@ void SaverWindow::paint() {
 }
 
 void SaverWindow::render(HDC dc) {
+  const int thin = scaled(1), bold = scaled(2);
   // Oldest first, so the bright newest outline lies on top.
   for (int s = 0; s < ribbons::kShapes; ++s) {
     const auto& trail = model_->trail(s);
     for (int age = static_cast<int>(trail.size()) - 1; age >= 0; --age) {
       const ribbons::Rgb c = model_->colour(s, age);
-      PenHandle pen(CreatePen(PS_SOLID, age == 0 ? 2 : 1, RGB(c.r, c.g, c.b)));
+      PenHandle pen(CreatePen(PS_SOLID, age == 0 ? bold : thin, RGB(c.r, c.g, c.b)));
       SelectedObject selected(dc, pen.get());
       POINT pts[ribbons::kCorners + 1];
       for (int k = 0; k <= ribbons::kCorners; ++k) {

@@ -185,8 +185,8 @@ TEST_P(WholeRoad, PackagedInstalledShownAndConfigured) {
     if (c.bitmap) {
         EXPECT_EQ(conf.windowRect.left, 437);
         EXPECT_EQ(conf.windowRect.top, 113);
-        EXPECT_EQ(conf.windowRect.right - conf.windowRect.left, bmp.width + 6);
-        EXPECT_EQ(conf.windowRect.bottom - conf.windowRect.top, bmp.height + 28);
+        EXPECT_EQ(conf.clientSize.cx, bmp.width) << "the client area is the picture";
+        EXPECT_EQ(conf.clientSize.cy, bmp.height);
         EXPECT_EQ(conf.probed, bmp.colour) << "at " << bmp.lit.x << "," << bmp.lit.y;
     } else {
         EXPECT_EQ(Lower(conf.configuratorImage), Lower(InWindows(installed + "c.exe")));

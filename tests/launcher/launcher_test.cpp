@@ -8,7 +8,7 @@ namespace {
 
 const DWORD kWait = 10000;  // generous bound for anything that should happen "at once"
 
-const char* const kLauncherNames[] = {"OCEAN.SCR", "Ocean.sc", "Forest.scr"};
+const char* const kLauncherNames[] = {"OCEAN.SCR", "Ocean.sc", "Forest.scr", "Ribbons Deluxe.scr"};
 
 // Launcher copies end without Wine waiting for a window manager.
 class UnmanagedWindows : public ::testing::Environment {
@@ -263,8 +263,8 @@ TEST(Launcher, BitmapWindowIsSizedToThePicture) {
     RECT r = ts::WindowRect(w);
     EXPECT_EQ(r.left, 437);
     EXPECT_EQ(r.top, 113);
-    EXPECT_EQ(r.right - r.left, 206);
-    EXPECT_EQ(r.bottom - r.top, 128);
+    EXPECT_EQ(ts::ClientRect(w).right, 200);
+    EXPECT_EQ(ts::ClientRect(w).bottom, 100);
 
     // The picture sits at the top left of the client area, at its own size.
     std::vector<HWND> children = ts::Children(w);
@@ -349,6 +349,123 @@ TEST(Launcher, FolderNamedLikeTheBitmapLeavesItToTheConfigurator) {
     ts::MakeDir(saver.Dir() / "OCEAN.bmp");
     std::string configurator = saver.AddProgram("OCEANc.exe");
     ts::Process p = saver.Launch("/c");
+    EXPECT_TRUE(WaitForStart(configurator));
+    ASSERT_TRUE(p.Wait(kWait));
+    EXPECT_TRUE(ts::MessageBoxes(p.Id()).empty());
+}
+
+struct DpiCase {
+    DWORD dpi;
+    int designedClientWidth, designedClientHeight;  // the form's 546 by 336, scaled
+};
+
+class Dpi : public ::testing::TestWithParam<DpiCase> {};
+
+// The picture is shown pixel for pixel, whatever the screen's DPI: the
+// client area is the bitmap, and the window has a taskbar button.
+TEST_P(Dpi, BitmapWindowClientIsThePicture) {
+    ts::ScreenDpi dpi(GetParam().dpi);
+    SaverFolder saver;
+    const COLORREF red = RGB(255, 0, 0);
+    ts::WriteFile(saver.Dir() / "OCEAN.bmp", ts::BitmapBytes(200, 100, red));
+    ts::Process p = saver.Launch("/c");
+    HWND w = SettingsWindow(p.Id());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(ts::WaitUntil([&] { return ts::Visible(w); }, kWait));
+    RECT client = ts::ClientRect(w), outer = ts::WindowRect(w);
+    EXPECT_EQ(client.right, 200);
+    EXPECT_EQ(client.bottom, 100);
+    EXPECT_EQ(outer.left, 437) << "the designed place";
+    std::vector<HWND> children = ts::Children(w);
+    ASSERT_EQ(children.size(), 1u);
+    RECT image = ts::WindowRect(children[0]);
+    EXPECT_EQ(image.right - image.left, 200);
+    EXPECT_EQ(image.bottom - image.top, 100);
+    EXPECT_TRUE(GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_APPWINDOW) << "taskbar button";
+    CloseLikeAUser(w);
+    ASSERT_TRUE(p.Wait(kWait));
+}
+
+// Without a picture the window keeps its design, scaled like every form.
+TEST_P(Dpi, DesignedSettingsWindowScales) {
+    ts::ScreenDpi dpi(GetParam().dpi);
+    SaverFolder saver;
+    ts::WriteFile(saver.Dir() / "OCEAN.bmp", "this is no bitmap");
+    ts::Process p = saver.Launch("/c");
+    ASSERT_TRUE(ts::AnswerMessageBox(p.Id(), "OK", kWait, nullptr));
+    HWND w = SettingsWindow(p.Id());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(ts::WaitUntil([&] { return ts::Visible(w); }, kWait));
+    EXPECT_EQ(ts::ClientRect(w).right, GetParam().designedClientWidth);
+    EXPECT_EQ(ts::ClientRect(w).bottom, GetParam().designedClientHeight);
+    CloseLikeAUser(w);
+    ASSERT_TRUE(p.Wait(kWait));
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, Dpi, ::testing::Values(DpiCase{96, 546, 336}, DpiCase{144, 819, 504}));
+
+// A launcher copy with a long name in a folder with a long name, started
+// by the short path the system gives it, as Windows starts screen savers.
+class ShortName : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ts::MakeDir(folder_);
+        ts::CopyFile(ts::ThisExeDir() + "\\launcher.exe", Long("Ribbons Deluxe.scr"));
+        char buffer[MAX_PATH];
+        DWORD n = GetShortPathNameA(Long("Ribbons Deluxe.scr").c_str(), buffer, MAX_PATH);
+        ASSERT_TRUE(n > 0 && n < MAX_PATH);
+        shortScr_.assign(buffer, n);
+        ASSERT_EQ(shortScr_.find("Ribbons Deluxe"), std::string::npos) << shortScr_;
+        ASSERT_EQ(shortScr_.find("Long Folder Name"), std::string::npos) << shortScr_;
+    }
+    std::string Long(const std::string& name) const { return folder_ + "\\" + name; }
+    std::string AddProgram(const std::string& name) {
+        ts::CopyFile(ts::ThisExeDir() + "\\companion.exe", Long(name));
+        ts::WriteFile(Long(name) + ".cfg", "0 0");
+        return Long(name);
+    }
+    ts::Process Launch(const std::string& mode) const {
+        return ts::Process::StartRaw(shortScr_, "\"" + shortScr_ + "\" " + mode);
+    }
+
+    ts::TempDir dir_{"saver"};
+    std::string folder_ = dir_ / "Long Folder Name";
+    std::string shortScr_;
+};
+
+TEST_F(ShortName, ShowModeRunsTheCompanionOfTheLongName) {
+    std::string companion = AddProgram("Ribbons Deluxe.exe");
+    ts::WriteFile(Long("Ribbons Deluxe.exe.cfg"), "3000 0");
+    ts::Process p = Launch("/s");
+    EXPECT_TRUE(WaitForStart(companion));
+    EXPECT_NE(ts::WaitForTopLevel(p.Id(), "TApplication", "Ribbons deluxe", kWait), nullptr) << "title";
+    ASSERT_TRUE(p.Wait(kWait));
+}
+
+TEST_F(ShortName, MissingCompanionIsNamedByTheLongPath) {
+    ts::Process p = Launch("/s");
+    ts::MessageBoxInfo first, second;
+    ASSERT_TRUE(ts::AnswerMessageBox(p.Id(), "OK", kWait, &first));
+    EXPECT_EQ(first.caption, "Ribbons deluxe");
+    ASSERT_TRUE(ts::AnswerMessageBox(p.Id(), "OK", kWait, &second));
+    EXPECT_EQ(second.Text(), Long("Ribbons Deluxe.exe"));
+    ASSERT_TRUE(p.Wait(kWait));
+}
+
+TEST_F(ShortName, ConfigureModeShowsTheBitmapOfTheLongName) {
+    ts::WriteFile(Long("Ribbons Deluxe.bmp"), ts::BitmapBytes(240, 30, RGB(0, 0, 255)));
+    ts::Process p = Launch("/c");
+    HWND w = SettingsWindow(p.Id());
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(ts::WaitUntil([&] { return ts::Visible(w); }, kWait));
+    EXPECT_EQ(ts::ClientRect(w).right, 240);
+    CloseLikeAUser(w);
+    ASSERT_TRUE(p.Wait(kWait));
+}
+
+TEST_F(ShortName, ConfigureModeStartsTheConfiguratorOfTheLongName) {
+    std::string configurator = AddProgram("Ribbons Deluxec.exe");
+    ts::Process p = Launch("/c");
     EXPECT_TRUE(WaitForStart(configurator));
     ASSERT_TRUE(p.Wait(kWait));
     EXPECT_TRUE(ts::MessageBoxes(p.Id()).empty());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "CommandLine.h"
 #include "Companion.h"
+#include "LongPath.h"
 #include "Main.h"
 #include "TestSupport.h"
 
@@ -108,6 +109,57 @@ TEST(Companion, StartProgramNeedsAnExistingFileAndSearchesNoPath) {
     EXPECT_FALSE(StartProgram("C:\\no such folder\\OCEAN.exe"));
     EXPECT_FALSE(StartProgram("cmd.exe"));  // found only by a search
 }
+
+// Every case both ways: through GetLongPathNameA, and by the walk that
+// Windows 95 and NT 4.0 take, where the call is missing.
+class LongPath : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ts::MakeDir(folder_);
+        ts::WriteFile(file_, "x");
+        if (!GetParam()) GetLongPathNameCall = nullptr;
+    }
+    void TearDown() override { GetLongPathNameCall = systemCall_; }
+    static std::string ShortForm(const std::string& path) {
+        char buffer[MAX_PATH];
+        DWORD n = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
+        return n > 0 && n < MAX_PATH ? std::string(buffer, n) : std::string();
+    }
+
+    GetLongPathNameFunction systemCall_ = GetLongPathNameCall;
+    ts::TempDir dir_{"long"};
+    std::string folder_ = dir_ / "Long Folder Name";
+    std::string file_ = folder_ + "\\Ribbons Deluxe.scr";
+};
+
+TEST_P(LongPath, ShortPartsTakeTheirLongNames) {
+    ASSERT_NE(GetLongPathNameCall == nullptr, GetParam()) << "the system has the call";
+    std::string shortFile = ShortForm(file_), shortFolder = ShortForm(folder_);
+    ASSERT_EQ(shortFile.find("Ribbons Deluxe"), std::string::npos) << shortFile;
+    const std::pair<std::string, std::string> cases[] = {
+        {shortFile, file_},
+        {file_, file_},
+        {shortFolder + "\\", folder_ + "\\"},
+        {shortFolder + "\\Ribbons Deluxe.scr", file_},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LongPathName(c.first), c.second) << c.first;
+}
+
+TEST_P(LongPath, WhatCannotBeResolvedStaysAsGiven) {
+    std::string shortFolder = ShortForm(folder_);
+    for (const std::string& path : {shortFolder + "\\missing.scr", std::string("relative\\x.scr"), std::string()})
+        EXPECT_EQ(LongPathName(path), path) << path;
+    if (!GetParam()) {
+        // The walk takes no part as a pattern or a step.
+        for (const std::string& path : {folder_ + "\\*.scr", shortFolder + "\\..\\x", dir_ / "\\x"})
+            EXPECT_EQ(LongPathName(path), path) << path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, LongPath, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SystemCall" : "Walk";
+                         });
 
 UINT_PTR WINAPI RefuseTimer(HWND, UINT_PTR, UINT, TIMERPROC) { return 0; }
 

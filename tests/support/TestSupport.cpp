@@ -296,6 +296,22 @@ std::string ThisExeName() {
     return path.substr(path.find_last_of("\\/") + 1);
 }
 
+static const char kDesktopKey[] = "Control Panel\\Desktop";
+
+ScreenDpi::ScreenDpi(DWORD pixelsPerInch) {
+    DWORD size = sizeof before_;
+    had_ = RegGetValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels", RRF_RT_REG_DWORD, nullptr, &before_, &size) ==
+           ERROR_SUCCESS;
+    RegSetKeyValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels", REG_DWORD, &pixelsPerInch, sizeof pixelsPerInch);
+}
+
+ScreenDpi::~ScreenDpi() {
+    if (had_)
+        RegSetKeyValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels", REG_DWORD, &before_, sizeof before_);
+    else
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels");
+}
+
 // --- files and folders ---
 
 TempDir::TempDir(const std::string& prefix) {

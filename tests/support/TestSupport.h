@@ -133,6 +133,21 @@ bool SetWineVersion(const std::string& exeName, const std::string& version);
 // The file name of the running program.
 std::string ThisExeName();
 
+// The screen's pixels per inch for programs started while the object lives
+// (Wine reads HKCU\Control Panel\Desktop LogPixels at process start); the
+// value there before comes back when it goes.
+class ScreenDpi {
+public:
+    explicit ScreenDpi(DWORD pixelsPerInch);
+    ~ScreenDpi();
+    ScreenDpi(const ScreenDpi&) = delete;
+    ScreenDpi& operator=(const ScreenDpi&) = delete;
+
+private:
+    bool had_ = false;
+    DWORD before_ = 0;
+};
+
 // --- files and folders ---
 // A new empty folder under the temp folder, removed with its content when
 // the object goes.

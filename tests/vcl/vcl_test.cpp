@@ -370,6 +370,62 @@ protected:
     }
 };
 
+RECT BoundsInParent(const TWinControl& c) { return {c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height()}; }
+
+HFONT WindowFont(const TWinControl& c) {
+    return reinterpret_cast<HFONT>(SendMessageA(c.Handle(), WM_GETFONT, 0, 0));
+}
+
+LONG FontHeight(HFONT font) {
+    LOGFONTA lf = {};
+    return GetObjectA(font, sizeof lf, &lf) ? lf.lfHeight : 0;
+}
+
+// 150%: what a form designed at 96 DPI does on a 144 DPI screen.
+TEST_F(Controls, ScaleByScalesClientBoundsAndFontButNotThePlace) {
+    controlsForm->SetBounds(40, 50, controlsForm->Width(), controlsForm->Height());
+    controlsForm->ScaleBy(144, 96);
+    EXPECT_EQ(controlsForm->ClientWidth(), 444);
+    EXPECT_EQ(controlsForm->ClientHeight(), 263);  // 262.5, rounded
+    EXPECT_EQ(controlsForm->Left(), 40);
+    EXPECT_EQ(controlsForm->Top(), 50);
+    const std::pair<TWinControl*, RECT> cases[] = {
+        {controlsForm->label, {12, 12, 12 + 422, 12 + 194}},
+        {controlsForm->ok, {300, 216, 300 + 134, 216 + 38}},
+        {controlsForm->quit, {156, 216, 156 + 134, 216 + 38}},
+        {controlsForm->bar, {12, 48, 12 + 422, 48 + 38}},
+    };
+    for (const auto& c : cases) {
+        RECT r = BoundsInParent(*c.first);
+        EXPECT_EQ(r.left, c.second.left) << c.first->Caption();
+        EXPECT_EQ(r.top, c.second.top) << c.first->Caption();
+        EXPECT_EQ(r.right, c.second.right) << c.first->Caption();
+        EXPECT_EQ(r.bottom, c.second.bottom) << c.first->Caption();
+    }
+    EXPECT_EQ(controlsForm->Font().Height, -17);
+    EXPECT_EQ(FontHeight(WindowFont(*controlsForm->ok)), -17);
+    EXPECT_EQ(FontHeight(WindowFont(*controlsForm->label)), -17);
+
+    controlsForm->ScaleBy(96, 144);
+    EXPECT_EQ(BoundsInParent(*controlsForm->ok).left, 200) << "and back";
+    EXPECT_EQ(controlsForm->ClientWidth(), 296);
+}
+
+// Only the main form stands on the taskbar; it shows the program's icon.
+TEST_F(Controls, MainFormHasATaskbarButtonAndTheIcon) {
+    EXPECT_TRUE(GetWindowLongA(controlsForm->Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    controlsForm->SetBorderStyle(bsDialog);
+    EXPECT_TRUE(GetWindowLongA(controlsForm->Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW) << "kept across frames";
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(controlsForm->Handle(), WM_GETICON, ICON_BIG, 0)),
+              ProgramIcon(GetSystemMetrics(SM_CXICON)));
+    EXPECT_NE(ProgramIcon(GetSystemMetrics(SM_CXICON)), nullptr);
+
+    TProbeForm* second = nullptr;
+    Application->CreateForm(second);
+    EXPECT_FALSE(GetWindowLongA(second->Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    delete second;
+}
+
 TEST_F(Controls, EnterPressesTheEnabledDefaultButton) {
     PressKey(VK_RETURN);
     EXPECT_EQ(controlsForm->clicked, std::vector<TObject*>{controlsForm->ok});
