@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -438,6 +439,24 @@ TEST_F(Mksaver, FloppiesPutTheInstallerOnTheLastDisk) {
   EXPECT_EQ(exitCode(r), 2) << r.out;
   EXPECT_NE(r.out.find("do not fit on the last disk"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(tmp / "dist2"));
+}
+
+// A folder of more than 65535 files fits one archive with a Zip64 end record.
+TEST_F(Mksaver, PackagesAFolderOfMoreThan65535Files) {
+  const size_t files = 65536 + 10;
+  fs::create_directories(tmp / "in/many");
+  for (size_t i = 0; i < files; ++i) std::ofstream(tmp / ("in/many/f" + std::to_string(i))) << i;
+  Output r = mk("--name A --program in/prog.exe --dir many=in/many --out dist");
+  ASSERT_EQ(exitCode(r), 0) << r.out;
+  const Bytes b = out("_many.dat");
+  ASSERT_GE(b.size(), 22u + 20u);
+  EXPECT_EQ(get32(b, b.size() - 22 - 20), 0x07064B50u);  // the Zip64 locator
+  EXPECT_EQ(get16(b, b.size() - 22 + 10), 0xFFFFu);
+  const std::map<std::string, std::string> m = contents(tmp / "dist/_many.dat");
+  EXPECT_EQ(m.size(), files);
+  EXPECT_EQ(m.at("f65545"), "65545");
+  Output tar = hosttools::run("bsdtar -tf " + shellQuote(tmp / "dist/_many.dat") + " | wc -l");
+  EXPECT_EQ(std::stoul(tar.out), files) << tar.out;
 }
 
 TEST_F(Mksaver, HelpDescribesOptionsAndExitCodes) {
