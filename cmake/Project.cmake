@@ -8,6 +8,20 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
   set(SAVERKIT_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix for tests")
+
+  # Release programs travel on floppy disks: built for size (the inflate loop is
+  # in the prebuilt zlib), unused functions and data dropped, stripped.
+  set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+  set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+  add_compile_options("$<$<CONFIG:Release>:-ffunction-sections;-fdata-sections>")
+  # std::terminate aborts quietly: the default handler prints the exception's
+  # demangled type, which pulls about 50 KiB of demangler into every program.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(_verbose_terminate __ZN9__gnu_cxx27__verbose_terminate_handlerEv=_abort)
+  else()
+    set(_verbose_terminate _ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort)
+  endif()
+  add_link_options("$<$<CONFIG:Release>:-s;-Wl,--gc-sections;-Wl,--defsym,${_verbose_terminate}>")
 endif()
 
 # Tests run on x86_64 under Wine; i686 builds compile everything but run nothing.

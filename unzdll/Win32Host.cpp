@@ -181,7 +181,8 @@ std::unique_ptr<OutFile> Win32Host::createTemp(const std::string& path) {
     const std::string folder = target.substr(0, target.rfind('\\') + 1);
     char name[40];
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::snprintf(name, sizeof name, "~unz%lx_%x.tmp", GetCurrentProcessId(), serial++);
+        // wsprintfA, not snprintf: the C99 printf engine would add 20 KiB for this one name.
+        wsprintfA(name, "~unz%lx_%x.tmp", GetCurrentProcessId(), serial.fetch_add(1));
         const std::string temp = folder + name;
         HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) return std::make_unique<TempFile>(temp, target, h);

@@ -62,6 +62,12 @@ double seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
     return double(to.QuadPart - from.QuadPart) / double(freq.QuadPart);
 }
 
+bool finished(HWND quit) {
+    char caption[16] = "";
+    GetWindowTextA(quit, caption, sizeof caption);
+    return IsWindowVisible(quit) && std::string(caption) == "Finished";
+}
+
 int install(const std::string& dist) {
     const std::string target = ts::InWindows(kDirLine);
     ts::RemoveTree(target);
@@ -77,13 +83,12 @@ int install(const std::string& dist) {
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
     PostMessageA(install, BM_CLICK, 0, 0);
-    // "Install" goes for good; "Quit" hides while the install runs and comes
-    // back as "Finished". Only cheap looks: no messages to the busy program.
+    // "Quit" hides while the install runs and comes back as "Finished"; for a
+    // moment after the click "Install" is hidden and "Quit" not yet, so only the
+    // caption tells the end. Only cheap looks: GetWindowTextA reads another
+    // program's caption without a message to the busy program.
     bool done = ts::WaitUntil(
-        [&] {
-            return (!IsWindowVisible(install) && IsWindowVisible(quit)) || !ts::MessageBoxes(setup.Id()).empty();
-        },
-        1800000, 10);
+        [&] { return finished(quit) || !ts::MessageBoxes(setup.Id()).empty(); }, 1800000, 10);
     QueryPerformanceCounter(&end);
     if (!done || ts::WindowText(quit) != "Finished") {
         fprintf(stderr, "the install did not finish cleanly\n");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -122,7 +123,7 @@ TEST_F(Mksaver, WritesTheWholeDistribution) {
                 "--bitmap in/preview.bmp --dir Fonts=in/fonts --dir media=in/media --out dist");
   ASSERT_EQ(exitCode(r), 0) << r.out;
   EXPECT_EQ(filesBelow(tmp / "dist"),
-            (std::vector<std::string>{"UNZDLL.DLL", "_Fonts.dat", "_Fonts/empty.dat", "_Fonts/sub.dat",
+            (std::vector<std::string>{".mksaver", "UNZDLL.DLL", "_Fonts.dat", "_Fonts/empty.dat", "_Fonts/sub.dat",
                                       "_Fonts/sub/deep.dat", "_data.dat", "_media.dat", "setup.exe",
                                       "setup.lst"}));
   EXPECT_EQ(text(out("setup.lst")),
@@ -247,9 +248,9 @@ TEST_F(Mksaver, BadInputIsRefusedAndLeavesNothing) {
       {"--name A --dir d007=in/fonts --span 4k " + p, 2, "volume file name"},
       {"--name A --dir f=in --program in/prog.exe --out in/dist", 2, "lies inside"},
       {"--name A --program in/prog.exe --out ''", 2, "--out is empty"},
-      {"--name A --program in/prog.exe --out . --force", 2, "holds the input"},
-      {"--name A --program in/prog.exe --out in --force", 2, "holds the input"},
-      {"--name A --program in/prog.exe --out / --force", 2, "holds the input"},
+      {"--name A --program in/prog.exe --out . --force", 3, "is the current folder or one of its parents"},
+      {"--name A --program in/prog.exe --out in --force", 3, "was not made by mksaver"},
+      {"--name A --program in/prog.exe --out / --force", 3, "\"/\" cannot be the distribution folder"},
       {"--name A --program in/prog.exe", 1, "--out is required"},
       {"--program in/prog.exe --out dist", 1, "--name is required"},
       {"--name A --out dist", 1, "--program is required"},
@@ -278,28 +279,88 @@ TEST_F(Mksaver, BadInputIsRefusedAndLeavesNothing) {
 }
 
 TEST_F(Mksaver, ExistingOutputIsReplacedOnlyWithForce) {
-  writeFile(tmp / "dist/old.txt", "keep me");
   Output r = mk("--name A --program in/prog.exe --out dist");
+  ASSERT_EQ(exitCode(r), 0) << r.out;
+  const std::vector<std::string> first = filesBelow(tmp / "dist");
+  r = mk("--name A --program in/prog.exe --out dist");
   EXPECT_EQ(exitCode(r), 3) << r.out;
   EXPECT_NE(r.out.find("--force"), std::string::npos) << r.out;
-  EXPECT_EQ(filesBelow(tmp / "dist"), std::vector<std::string>{"old.txt"});
 
   // A failing run with --force leaves the old distribution as it was.
   r = mk("--name A --program in/missing.exe --out dist --force");
   EXPECT_EQ(exitCode(r), 2) << r.out;
-  EXPECT_EQ(filesBelow(tmp / "dist"), std::vector<std::string>{"old.txt"});
+  EXPECT_EQ(filesBelow(tmp / "dist"), first);
+  EXPECT_EQ(text(out("setup.lst")), "Name=A\r\nNTName=A\r\n[Directories]\r\n[End]\r\n");
 
-  r = mk("--name A --program in/prog.exe --out dist --force");
+  // Its own earlier output, floppy folders included, is replaced with --force.
+  r = mk("--name B --program in/prog.exe --floppies --out dist --force");
   ASSERT_EQ(exitCode(r), 0) << r.out;
   EXPECT_EQ(filesBelow(tmp / "dist"),
-            (std::vector<std::string>{"UNZDLL.DLL", "_data.dat", "setup.exe", "setup.lst"}));
+            (std::vector<std::string>{".mksaver", "disk001/.windows-label", "disk001/UNZDLL.DLL", "disk001/_data.dat",
+                                      "disk001/setup.exe", "disk001/setup.lst"}));
+  r = mk("--name C --program in/prog.exe --out dist --force");
+  ASSERT_EQ(exitCode(r), 0) << r.out;
+  EXPECT_EQ(filesBelow(tmp / "dist"), first);
+  EXPECT_EQ(text(out("setup.lst")), "Name=C\r\nNTName=C\r\n[Directories]\r\n[End]\r\n");
   for (auto& e : fs::directory_iterator(tmp.path()))
     EXPECT_TRUE(e.path().filename() == "in" || e.path().filename() == "dist") << e.path();
+}
 
-  writeFile(tmp / "afile", "x");
-  r = mk("--name A --program in/prog.exe --out afile --force");
-  EXPECT_EQ(exitCode(r), 3) << r.out;
-  EXPECT_EQ(text(readFile(tmp / "afile")), "x");
+// --force replaces only a folder mksaver made and nothing was added to since; anything
+// else is refused with exit status 3 and left exactly as it was.
+TEST_F(Mksaver, ForceNeverReplacesFoldersItDidNotMake) {
+  writeFile(tmp / "proj/src/main.cpp", "int main() {}");
+  writeFile(tmp / "proj/NOTES.txt", "notes");
+  writeFile(tmp / "proj/afile", "x");
+  // Distributions of ours, then changed by hand.
+  ASSERT_EQ(exitCode(mk("--name A --program in/prog.exe --out proj/added")), 0);
+  writeFile(tmp / "proj/added/mine.txt", "mine");
+  ASSERT_EQ(exitCode(mk("--name A --program in/prog.exe --floppies --out proj/deep")), 0);
+  writeFile(tmp / "proj/deep/disk001/sub/mine.txt", "mine");
+  ASSERT_EQ(exitCode(mk("--name A --program in/prog.exe --out proj/linked")), 0);
+  fs::create_symlink(tmp / "proj/src", tmp / "proj/linked/src");
+  ASSERT_EQ(exitCode(mk("--name A --program in/prog.exe --out proj/forged")), 0);
+  writeFile(tmp / "proj/forged/.mksaver", "made by hand\nsetup.exe\n");
+  ASSERT_EQ(exitCode(mk("--name A --program in/prog.exe --out proj/here")), 0);
+  fs::create_symlink(tmp / "proj/src", tmp / "proj/srclink");
+
+  struct Case { std::string cwd, out, message; };
+  const Case cases[] = {
+      {"proj", ".", "is the current folder or one of its parents"},
+      {"proj/src", "..", "is the current folder or one of its parents"},
+      {"proj/here", ".", "is the current folder or one of its parents"},
+      {"proj/here", "../here/", "is the current folder or one of its parents"},
+      {"proj", "src", "was not made by mksaver"},
+      {"proj", "srclink", "exists and is not a folder"},
+      {"proj", "afile", "exists and is not a folder"},
+      {"proj", "added", "holds \"mine.txt\", which mksaver did not write"},
+      {"proj", "deep", "holds \"disk001/sub\", which mksaver did not write"},
+      {"proj", "linked", "holds \"src\", which mksaver did not write"},
+      {"proj", "forged", "was not made by mksaver"},
+  };
+  const std::string tools = "--launcher " + (tmp / "in/launcher.exe") + " --setup " + (tmp / "in/setup.exe") +
+                            " --unzdll " + (tmp / "in/UNZDLL.DLL") + " --program " + (tmp / "in/prog.exe");
+  std::map<std::string, Bytes> before;
+  for (auto& e : fs::recursive_directory_iterator(tmp / "proj"))
+    if (e.is_regular_file() && !e.is_symlink()) before[e.path()] = readFile(e.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cwd + ": --out " + c.out);
+    Output r = hosttools::run("cd " + shellQuote(tmp / c.cwd) + " && " + shellQuote(MKSAVER) + " --name A " + tools +
+                              " --out " + shellQuote(c.out) + " --force");
+    EXPECT_EQ(exitCode(r), 3) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    std::map<std::string, Bytes> after;
+    for (auto& e : fs::recursive_directory_iterator(tmp / "proj"))
+      if (e.is_regular_file() && !e.is_symlink()) after[e.path()] = readFile(e.path());
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(fs::is_symlink(tmp / "proj/linked/src"));
+    for (auto& e : fs::directory_iterator(tmp / "proj"))
+      EXPECT_EQ(e.path().filename().string().find(".mksaver-"), std::string::npos) << e.path();
+  }
+  // The same folder from outside is ours again and is replaced.
+  Output r = mk("--name Z --program in/prog.exe --out proj/here --force");
+  ASSERT_EQ(exitCode(r), 0) << r.out;
+  EXPECT_EQ(text(readFile(tmp / "proj/here/setup.lst")), "Name=Z\r\nNTName=Z\r\n[Directories]\r\n[End]\r\n");
 }
 
 // A larger companion so that _data.dat needs several volumes.
@@ -344,7 +405,7 @@ TEST_F(Mksaver, SpanWritesNumberedVolumesThatJoinBack) {
   r = mk("--name Small --program in/conf.exe --span 1M --out small");
   ASSERT_EQ(exitCode(r), 0) << r.out;
   EXPECT_NE(r.out.find("fits in one volume"), std::string::npos);
-  EXPECT_EQ(filesBelow(tmp / "small"), (std::vector<std::string>{"UNZDLL.DLL", "_data.dat", "setup.exe", "setup.lst"}));
+  EXPECT_EQ(filesBelow(tmp / "small"), (std::vector<std::string>{".mksaver", "UNZDLL.DLL", "_data.dat", "setup.exe", "setup.lst"}));
   EXPECT_EQ(contents(tmp / "small/_data.dat").size(), 2u);
 }
 
@@ -378,6 +439,24 @@ TEST_F(Mksaver, FloppiesPutTheInstallerOnTheLastDisk) {
   EXPECT_EQ(exitCode(r), 2) << r.out;
   EXPECT_NE(r.out.find("do not fit on the last disk"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(tmp / "dist2"));
+}
+
+// A folder of more than 65535 files fits one archive with a Zip64 end record.
+TEST_F(Mksaver, PackagesAFolderOfMoreThan65535Files) {
+  const size_t files = 65536 + 10;
+  fs::create_directories(tmp / "in/many");
+  for (size_t i = 0; i < files; ++i) std::ofstream(tmp / ("in/many/f" + std::to_string(i))) << i;
+  Output r = mk("--name A --program in/prog.exe --dir many=in/many --out dist");
+  ASSERT_EQ(exitCode(r), 0) << r.out;
+  const Bytes b = out("_many.dat");
+  ASSERT_GE(b.size(), 22u + 20u);
+  EXPECT_EQ(get32(b, b.size() - 22 - 20), 0x07064B50u);  // the Zip64 locator
+  EXPECT_EQ(get16(b, b.size() - 22 + 10), 0xFFFFu);
+  const std::map<std::string, std::string> m = contents(tmp / "dist/_many.dat");
+  EXPECT_EQ(m.size(), files);
+  EXPECT_EQ(m.at("f65545"), "65545");
+  Output tar = hosttools::run("bsdtar -tf " + shellQuote(tmp / "dist/_many.dat") + " | wc -l");
+  EXPECT_EQ(std::stoul(tar.out), files) << tar.out;
 }
 
 TEST_F(Mksaver, HelpDescribesOptionsAndExitCodes) {

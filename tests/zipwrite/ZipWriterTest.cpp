@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -286,6 +288,78 @@ TEST(ZipWriter, RefusesWhatZipCannotHold) {
   a.entries[0].name = "ok";
   a.comment.assign(70000, 'c');
   EXPECT_THROW(zipwrite::build(a), zipwrite::Error);
+}
+
+// ---- more than 65535 entries ----------------------------------------------------------
+
+std::uint64_t get64(const Bytes& b, size_t at) { return get32(b, at) | std::uint64_t(get32(b, at + 4)) << 32; }
+
+zipwrite::Archive manyEntries(size_t n) {
+  zipwrite::Archive a;
+  a.entries.reserve(n);
+  for (size_t i = 0; i < n; ++i)
+    a.entries.push_back(zipwrite::file("f" + std::to_string(i), std::to_string(i), zipwrite::kStored));
+  return a;
+}
+
+size_t lineCount(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
+
+// The plain end record counts in 16 bits: beyond 65535 entries a Zip64 end record and
+// its locator come before it, and its counts read 0xFFFF.
+TEST(ZipWriter, MoreThan65535EntriesGetAZip64EndRecord) {
+  struct Case { size_t entries; bool zip64; const char* prefix; };
+  for (const Case& c : {Case{65535, false, ""}, Case{65536, true, "MZ stub"}}) {
+    SCOPED_TRACE(c.entries);
+    zipwrite::Archive a = manyEntries(c.entries);
+    a.prefix.assign(c.prefix, c.prefix + std::strlen(c.prefix));
+    zipwrite::Layout lay;
+    const Bytes b = zipwrite::build(a, &lay);
+    const size_t e = lay.endRecord.offset;
+    const size_t centralStart = lay.centralHeaders[0].offset;
+    ASSERT_EQ(c.zip64, lay.zip64EndRecord.has_value());
+    const size_t centralEnd = c.zip64 ? lay.zip64EndRecord->offset : e;
+    EXPECT_EQ(get16(b, e + 8), std::min<size_t>(c.entries, 0xFFFF));
+    EXPECT_EQ(get16(b, e + 10), std::min<size_t>(c.entries, 0xFFFF));
+    EXPECT_EQ(get32(b, e + 12), centralEnd - centralStart);
+    EXPECT_EQ(get32(b, e + 16), centralStart);
+    if (c.zip64) {
+      const size_t z = lay.zip64EndRecord->offset;
+      ASSERT_EQ(z + 56 + 20, e);
+      EXPECT_EQ(get32(b, z), 0x06064B50u);
+      EXPECT_EQ(get64(b, z + 4), 44u);
+      EXPECT_EQ(get16(b, z + 12), 45u);  // made by 4.5
+      EXPECT_EQ(get16(b, z + 14), 45u);  // needed 4.5
+      EXPECT_EQ(get32(b, z + 16), 0u);
+      EXPECT_EQ(get32(b, z + 20), 0u);
+      EXPECT_EQ(get64(b, z + 24), c.entries);
+      EXPECT_EQ(get64(b, z + 32), c.entries);
+      EXPECT_EQ(get64(b, z + 40), centralEnd - centralStart);
+      EXPECT_EQ(get64(b, z + 48), centralStart);
+      EXPECT_EQ(get32(b, e - 20), 0x07064B50u);
+      EXPECT_EQ(get32(b, e - 16), 0u);
+      EXPECT_EQ(get64(b, e - 12), z);
+      EXPECT_EQ(get32(b, e - 4), 1u);
+    } else {
+      EXPECT_NE(get32(b, e - 20), 0x07064B50u);
+    }
+
+    TempDir dir;
+    zipwrite::save(dir / "many.zip", b);
+    Output py = pythonRead(dir / "many.zip");
+    ASSERT_EQ(py.status, 0) << py.out.substr(0, 500);
+    EXPECT_EQ(lineCount(py.out), c.entries + 1);
+    const std::string last = "f" + std::to_string(c.entries - 1);
+    EXPECT_NE(py.out.find("\n" + hex(last) + " 0 " + std::to_string(last.size() - 1) + " "), std::string::npos);
+    Output tar = run("bsdtar -tf '" + (dir / "many.zip") + "'");
+    ASSERT_EQ(tar.status, 0) << tar.out.substr(0, 500);
+    EXPECT_EQ(lineCount(tar.out), c.entries);
+    EXPECT_NE(tar.out.find("\n" + last + "\n"), std::string::npos);
+  }
+}
+
+TEST(ZipWriterSpan, RefusesMoreThan65535Entries) {
+  EXPECT_NO_THROW(zipwrite::buildSpanned(manyEntries(65535), {}));
+  EXPECT_THROW(zipwrite::buildSpanned(manyEntries(65536), {}), zipwrite::Error);
 }
 
 // ---- spanned sets ---------------------------------------------------------------------

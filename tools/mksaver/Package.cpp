@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 namespace mksaver {
@@ -265,10 +266,87 @@ bool isWithin(const fs::path& inner, const fs::path& outer) {
   return mismatch.first == b.end();
 }
 
+// Names every file mksaver wrote into a distribution; --force replaces only a folder
+// that has it and holds nothing else.
+constexpr char kMarkerName[] = ".mksaver";
+constexpr char kMarkerHead[] = "mksaver distribution";
+
+zipwrite::Bytes markerFor(const std::vector<OutFile>& files) {
+  std::string s = std::string(kMarkerHead) + "\n";
+  for (const OutFile& f : files) s += f.path + "\n";
+  return textBytes(s);
+}
+
+// The file list of a folder's marker; nothing when the folder has no valid marker.
+std::optional<std::set<std::string>> markedFiles(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path marker = folder / kMarkerName;
+  if (!fs::is_regular_file(fs::symlink_status(marker, ec))) return std::nullopt;
+  std::ifstream f(marker, std::ios::binary);
+  std::string line;
+  if (!std::getline(f, line) || line != kMarkerHead) return std::nullopt;
+  std::set<std::string> files;
+  while (std::getline(f, line))
+    if (!line.empty()) files.insert(line);
+  if (f.bad()) return std::nullopt;
+  return files;
+}
+
+// Why `folder` is not a distribution mksaver wrote and left as it was; empty when it is.
+std::string whyNotOurs(const fs::path& folder) {
+  const std::optional<std::set<std::string>> listed = markedFiles(folder);
+  if (!listed) return "was not made by mksaver (it has no " + std::string(kMarkerName) + " file)";
+  std::set<std::string> dirs;
+  for (const std::string& f : *listed)
+    for (fs::path p = fs::path(f).parent_path(); !p.empty(); p = p.parent_path()) dirs.insert(p.generic_string());
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const fs::file_status st = it->symlink_status(ec);
+    if (ec) break;
+    const std::string rel = it->path().lexically_relative(folder).generic_string();
+    const bool known = fs::is_directory(st) ? dirs.count(rel) > 0
+                       : fs::is_regular_file(st) ? listed->count(rel) > 0 || rel == kMarkerName
+                                                 : false;
+    if (!known) return "holds " + quoted(rel) + ", which mksaver did not write";
+  }
+  if (ec) return "cannot be read: " + ec.message();
+  return {};
+}
+
+// The absolute, normalised output folder.
+fs::path targetOf(const std::string& out) {
+  fs::path target = fs::absolute(fs::path(out)).lexically_normal();
+  if (!target.has_filename()) target = target.parent_path();
+  if (!target.has_filename() || target.filename() == "..")
+    throw OutputError(quoted(out) + " cannot be the distribution folder");
+  return target;
+}
+
+// Refuses an existing output folder unless --force is given and the folder is an
+// untouched distribution of ours that neither is nor holds the current folder.
+// Returns whether the folder exists (and so is to be replaced).
+bool checkTarget(const std::string& out, bool force) {
+  const fs::path target = targetOf(out);
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(target, ec);
+  if (!fs::exists(st)) return false;
+  if (!force) throw OutputError(quoted(out) + " exists; give --force to replace it");
+  if (!fs::is_directory(st)) throw OutputError(quoted(out) + " exists and is not a folder");
+  const std::string refused = "--force does not replace " + quoted(out) + ": it ";
+  if (isWithin(fs::current_path(ec), target))
+    throw OutputError(refused + "is the current folder or one of its parents");
+  const std::string why = whyNotOurs(target);
+  if (!why.empty())
+    throw OutputError(refused + why + "; remove it yourself or choose another --out");
+  return true;
+}
+
 // The output folder is built and swapped as a whole: it must neither be packaged
 // itself nor hold (and so, with --force, replace) any input.
 void checkOutputPlace(const Options& o) {
   if (o.out.empty()) throw InputError("--out is empty");
+  checkTarget(o.out, o.force);
   for (const ExtraDir& d : o.dirs)
     if (isWithin(o.out, d.source))
       throw InputError("--out " + quoted(o.out) + " lies inside the folder " + quoted(d.source) +
@@ -335,25 +413,20 @@ Distribution makeDistribution(const Options& o) {
 }
 
 void writeDistribution(const Distribution& dist, const std::string& out, bool force) {
-  fs::path target = fs::absolute(fs::path(out)).lexically_normal();
-  if (!target.has_filename()) target = target.parent_path();
-  if (!target.has_filename() || target.filename() == "..")
-    throw OutputError(quoted(out) + " cannot be the distribution folder");
+  const fs::path target = targetOf(out);
+  const bool exists = checkTarget(out, force);
   const fs::path parent = target.parent_path();
   const std::string pid = std::to_string(static_cast<long>(getpid()));
   const fs::path fresh = parent / ("." + partName(target) + ".mksaver-new-" + pid);
   const fs::path old = parent / ("." + partName(target) + ".mksaver-old-" + pid);
   std::error_code ec;
-  const bool exists = fs::exists(fs::symlink_status(target, ec));
-  if (exists && !force) throw OutputError(quoted(out) + " exists; give --force to replace it");
-  if (exists && !fs::is_directory(fs::symlink_status(target, ec)))
-    throw OutputError(quoted(out) + " exists and is not a folder");
   if (!fs::is_directory(parent, ec)) throw OutputError("folder " + quoted(parent.string()) + " does not exist");
   if (fs::exists(fresh, ec) || fs::exists(old, ec))
     throw OutputError("work folder " + quoted(fresh.string()) + " is in the way");
   try {
     fs::create_directory(fresh);
     for (const OutFile& f : dist.files) writeFile(fresh / fs::path(f.path), f.data);
+    writeFile(fresh / kMarkerName, markerFor(dist.files));
     if (exists) fs::rename(target, old);
     try {
       fs::rename(fresh, target);

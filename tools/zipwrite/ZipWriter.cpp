@@ -16,6 +16,10 @@ constexpr std::uint32_t kLocalSig = 0x04034B50;
 constexpr std::uint32_t kCentralSig = 0x02014B50;
 constexpr std::uint32_t kEndSig = 0x06054B50;
 constexpr std::uint32_t kSpanSig = 0x08074B50;
+constexpr std::uint32_t kZip64EndSig = 0x06064B50;
+constexpr std::uint32_t kZip64LocatorSig = 0x07064B50;
+// The plain end record counts entries in 16 bits; more need the Zip64 end record.
+constexpr std::uint64_t kMaxPlainEntries = 0xFFFF;
 constexpr std::uint16_t kFlagEncrypted = 1;
 constexpr std::uint16_t kFlagDescriptor = 8;
 
@@ -27,6 +31,11 @@ void put16(Bytes& out, std::uint32_t v) {
 void put32(Bytes& out, std::uint32_t v) {
   put16(out, v & 0xFFFF);
   put16(out, v >> 16);
+}
+
+void put64(Bytes& out, std::uint64_t v) {
+  put32(out, static_cast<std::uint32_t>(v));
+  put32(out, static_cast<std::uint32_t>(v >> 32));
 }
 
 void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
@@ -164,18 +173,52 @@ struct EndValues {
   std::uint64_t centralSize = 0, centralOffset = 0;
 };
 
+bool needsZip64(const EndValues& v) { return v.totalEntries > kMaxPlainEntries; }
+
+// Counts beyond 16 bits read 0xFFFF: the reader takes them from the Zip64 end record.
+std::uint16_t count16(std::uint32_t n, bool zip64) {
+  return zip64 ? static_cast<std::uint16_t>(std::min<std::uint64_t>(n, kMaxPlainEntries))
+               : len16(n, "entry count");
+}
+
 Bytes endRecord(const Archive& a, const EndValues& v) {
   const EndOverrides& o = a.end;
+  const bool zip64 = needsZip64(v);
   Bytes out;
   put32(out, kEndSig);
   put16(out, o.thisDisk.value_or(len16(v.thisDisk, "disk number")));
   put16(out, o.centralDisk.value_or(len16(v.centralDisk, "disk number")));
-  put16(out, o.entriesThisDisk.value_or(len16(v.entriesThisDisk, "entry count")));
-  put16(out, o.totalEntries.value_or(len16(v.totalEntries, "entry count")));
+  put16(out, o.entriesThisDisk.value_or(count16(v.entriesThisDisk, zip64)));
+  put16(out, o.totalEntries.value_or(count16(v.totalEntries, zip64)));
   put32(out, o.centralSize.value_or(len32(v.centralSize, "central directory")));
   put32(out, o.centralOffset.value_or(len32(v.centralOffset, "central directory offset")));
   put16(out, o.commentLength.value_or(len16(a.comment.size(), "archive comment")));
   append(out, a.comment);
+  return out;
+}
+
+// Zip64 end of central directory record (version 4.5), single volume.
+Bytes zip64EndRecord(const EndValues& v) {
+  Bytes out;
+  put32(out, kZip64EndSig);
+  put64(out, 44);  // size of the rest of the record
+  put16(out, 45);
+  put16(out, 45);
+  put32(out, v.thisDisk);
+  put32(out, v.centralDisk);
+  put64(out, v.entriesThisDisk);
+  put64(out, v.totalEntries);
+  put64(out, v.centralSize);
+  put64(out, v.centralOffset);
+  return out;
+}
+
+Bytes zip64Locator(std::uint64_t zip64EndOffset) {
+  Bytes out;
+  put32(out, kZip64LocatorSig);
+  put32(out, 0);  // disk holding the Zip64 end record
+  put64(out, zip64EndOffset);
+  put32(out, 1);  // disks in all
   return out;
 }
 
@@ -343,6 +386,11 @@ Bytes build(const Archive& a, Layout* layout) {
   }
   v.centralSize = out.size() - base - v.centralOffset;
   v.entriesThisDisk = v.totalEntries = static_cast<std::uint32_t>(prepared.size());
+  if (needsZip64(v)) {
+    lay.zip64EndRecord = Layout::Pos{0, out.size()};
+    append(out, zip64EndRecord(v));
+    append(out, zip64Locator(lay.zip64EndRecord->offset - base));
+  }
   lay.endRecord = {0, out.size()};
   append(out, endRecord(a, v));
   append(out, a.trailing);
@@ -352,6 +400,8 @@ Bytes build(const Archive& a, Layout* layout) {
 }
 
 std::vector<Bytes> buildSpanned(const Archive& a, const SpanOptions& o, Layout* layout) {
+  if (a.entries.size() > kMaxPlainEntries)
+    throw Error("a spanned set holds at most 65535 entries");
   const std::vector<Prepared> prepared = prepareAll(a);
   Volumes vols(o.volumeSize, o.keepRecordsWhole);
   Layout lay;

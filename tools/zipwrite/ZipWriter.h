@@ -15,6 +15,9 @@
 //
 // Every function throws zipwrite::Error on bad input (sizes beyond 32 bits, a record
 // larger than a volume, more than 999 volumes, a file that cannot be written).
+// A single archive of more than 65535 entries gets a Zip64 end record and locator
+// before the end record, whose entry counts then read 0xFFFF; spanned sets stay
+// within 65535 entries.
 #pragma once
 
 #include <cstdint>
@@ -102,6 +105,7 @@ struct Layout {
   std::vector<Pos> localHeaders;   // per entry
   std::vector<Pos> centralHeaders; // per entry
   Pos endRecord;
+  std::optional<Pos> zip64EndRecord;  // written before the locator and the end record
 };
 
 Bytes build(const Archive& archive, Layout* layout = nullptr);
