@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "CentralDir.h"
+#include "DosTime.h"
 #include "EntryDecoder.h"
 
 namespace unz {
@@ -36,14 +37,16 @@ struct ArchiveStamp {
 struct TargetInfo {
     bool exists = false;
     bool folder = false;
-    uint32_t dosStamp = 0; // modification time as DOS date << 16 | time
+    WallTicks modified = 0; // local modification time
 };
 
-// A temporary file beside the target; removed unless committed.
+// A file being written: either a temporary file beside the target, or a new
+// target written under its own name. Removed unless committed.
 class OutFile : public Sink {
 public:
-    // Gives the file its time and moves it to its name, replacing an existing
-    // file only when asked. Error::None, Exists or Write.
+    // Gives the file its time and puts it under the target's name; a
+    // temporary file replaces an existing one only when asked.
+    // Error::None, Exists or Write.
     virtual Error commit(bool replace, uint32_t dosStamp) = 0;
 };
 
@@ -59,7 +62,14 @@ public:
     virtual bool report(int32_t action, int32_t code, int64_t size, const std::string& text) = 0;
     virtual TargetInfo probe(const std::string& path) = 0;
     // Creates the folder and its parents; true when it exists afterwards.
-    virtual bool makeFolders(const std::string& path) = 0;
+    // Appends each folder it created, parents first, also when it fails.
+    virtual bool makeFolders(const std::string& path, std::vector<std::string>& created) = 0;
+    // Removes the folder when it is empty.
+    virtual void removeEmptyFolder(const std::string& path) = 0;
+    // The target itself, created only when no file or folder has its name
+    // (exists tells that case apart from other failures).
+    virtual std::unique_ptr<OutFile> createNew(const std::string& path, bool& exists) = 0;
+    // A temporary file to be moved over the target on commit.
     virtual std::unique_ptr<OutFile> createTemp(const std::string& path) = 0;
 };
 

@@ -56,11 +56,20 @@ void listTree(const std::string& dir, const std::string& prefix, std::vector<std
 
 }  // namespace
 
+// The library built beside the tests, or the one named by --unzdll=PATH.
+std::string libraryPath() {
+    const std::string option = "--unzdll=";
+    for (int i = 1; i < __argc; ++i)
+        if (std::string(__argv[i]).compare(0, option.size(), option) == 0) return __argv[i] + option.size();
+    return UNZDLL_PATH;
+}
+
 const Library& library() {
     static Library lib = [] {
         Library l;
-        l.module = LoadLibraryA(ts::WindowsPath(UNZDLL_PATH).c_str());
-        if (!l.module) throw std::runtime_error("cannot load " UNZDLL_PATH);
+        const std::string path = libraryPath();
+        l.module = LoadLibraryA(ts::WindowsPath(path).c_str());
+        if (!l.module) throw std::runtime_error("cannot load " + path);
         l.exec = reinterpret_cast<decltype(l.exec)>(reinterpret_cast<void*>(GetProcAddress(l.module, "UnzDllExec")));
         l.version = reinterpret_cast<decltype(l.version)>(
             reinterpret_cast<void*>(GetProcAddress(l.module, "GetUnzDllVersion")));
