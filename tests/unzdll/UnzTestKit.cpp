@@ -154,6 +154,16 @@ void writeFile(const std::string& path, const std::string& data, uint32_t stamp)
     CloseHandle(h);
 }
 
+void setFileTicks(const std::string& path, uint64_t ticks) {
+    FILETIME utc;
+    utc.dwLowDateTime = static_cast<DWORD>(ticks);
+    utc.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE || !SetFileTime(h, nullptr, nullptr, &utc))
+        throw std::runtime_error("cannot set the time of " + path);
+    CloseHandle(h);
+}
+
 uint32_t fileDosStamp(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA d;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &d)) return 0;
