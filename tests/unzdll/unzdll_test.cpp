@@ -220,20 +220,22 @@ TEST(UnzDll, HonoursOverwriteFreshenAndUpdateSwitches) {
     }
 }
 
-// A time beyond 2107 has no DOS stamp; it is newer than any entry all the same.
+// A time beyond 2107 has no DOS stamp (the conversion fails, or wraps round
+// to an early year); it is newer than any entry all the same.
 TEST(UnzDll, FreshenAndUpdateCompareTimesNoDosStampHolds) {
     Scratch s;
     Archive a;
     a.entries = {at(zipwrite::file("f.txt", "from archive"), kNew)};
     const std::string zip = s.save("far.zip", a);
-    const uint64_t year2150 = 173378016000000000, year1975 = 118152864000000000;
+    const uint64_t year2110 = 160754976000000000, year2150 = 173378016000000000, year1975 = 118152864000000000;
     struct Case {
         const char* what;
         uint64_t existing;
         bool freshen, update;
         const char* after;
     } cases[] = {
-        {"freshen, file from 2150", year2150, true, false, "on disk"},
+        {"freshen, file from 2110", year2110, true, false, "on disk"},
+        {"update, file from 2110", year2110, false, true, "on disk"},
         {"update, file from 2150", year2150, false, true, "on disk"},
         {"freshen, file from 1975", year1975, true, false, "from archive"},
         {"update, file from 1975", year1975, false, true, "from archive"},
