@@ -10,19 +10,15 @@ namespace unz {
 
 std::shared_ptr<const CentralDir> DirCache::get(const ArchiveStamp& stamp, ByteSource& src,
                                                 const uint8_t* oemToAnsi, Error& err) {
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (dir_ && stamp_ == stamp) {
-            err = Error::None;
-            return dir_;
-        }
+    const std::shared_ptr<const Kept> kept = std::atomic_load(&kept_);
+    if (kept && kept->stamp == stamp) {
+        err = Error::None;
+        return kept->dir;
     }
     auto dir = std::make_shared<CentralDir>();
     err = readCentralDir(src, CodePage{stamp.codePage, oemToAnsi}, *dir);
     if (err != Error::None) return nullptr;
-    std::lock_guard<std::mutex> hold(lock_);
-    stamp_ = stamp;
-    dir_ = dir;
+    std::atomic_store(&kept_, std::shared_ptr<const Kept>(std::make_shared<Kept>(Kept{stamp, dir})));
     return dir;
 }
 

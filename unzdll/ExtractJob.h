@@ -2,7 +2,6 @@
 // One call of the library: pick entries by name, then test or extract each.
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 #include "CentralDir.h"
@@ -74,15 +73,19 @@ public:
 };
 
 // Keeps the directory of the archive read last, while its stamp holds.
+// Safe for calls from several threads without a mutex of its own, so the
+// library needs no thread library beyond what Windows 95 offers.
 class DirCache {
 public:
     std::shared_ptr<const CentralDir> get(const ArchiveStamp& stamp, ByteSource& src,
                                           const uint8_t* oemToAnsi, Error& err);
 
 private:
-    std::mutex lock_;
-    ArchiveStamp stamp_;
-    std::shared_ptr<const CentralDir> dir_;
+    struct Kept {
+        ArchiveStamp stamp;
+        std::shared_ptr<const CentralDir> dir;
+    };
+    std::shared_ptr<const Kept> kept_; // read and replaced atomically
 };
 
 // Returns the number of entries extracted (or tested) without error.
