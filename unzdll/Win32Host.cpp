@@ -12,24 +12,29 @@ class FileSource : public ByteSource {
 public:
     FileSource(KernelHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
     uint64_t size() const override { return size_; }
+    // Seek and read: Windows 95/98 refuse an OVERLAPPED position on files,
+    // and Wine answers one with an extra call to its server.
     bool read(uint64_t offset, void* buffer, size_t n) override {
-        if (!holds(offset, n)) return false;
+        if (!holds(offset, n) || !seek(offset)) return false;
         auto* p = static_cast<char*>(buffer);
         while (n > 0) {
-            OVERLAPPED at{};
-            at.Offset = static_cast<DWORD>(offset);
-            at.OffsetHigh = static_cast<DWORD>(offset >> 32);
             const DWORD want = static_cast<DWORD>(n < (1u << 30) ? n : (1u << 30));
             DWORD got = 0;
-            if (!ReadFile(file_.get(), p, want, &got, &at) || got == 0) return false;
+            if (!ReadFile(file_.get(), p, want, &got, nullptr) || got == 0) return false;
             p += got;
-            offset += got;
             n -= got;
         }
         return true;
     }
 
 private:
+    bool seek(uint64_t offset) {
+        LONG high = static_cast<LONG>(offset >> 32);
+        SetLastError(NO_ERROR);
+        const DWORD low = SetFilePointer(file_.get(), static_cast<LONG>(offset), &high, FILE_BEGIN);
+        return low != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR;
+    }
+
     KernelHandle file_;
     uint64_t size_;
 };
