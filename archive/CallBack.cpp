@@ -3,8 +3,9 @@
 
 #include <cstring>
 
-#include "../vcl/Forms.h"
+#include "Forms.h"
 #include "ZipBuilder.h"
+#include "ZipMsg.h"
 
 namespace {
 

@@ -2,17 +2,6 @@
 
 #include <algorithm>
 
-bool FileHandle::OpenRead(const String& name) {
-    Reset(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    return IsOpen();
-}
-
-void FileHandle::Close() {
-    if (IsOpen()) CloseHandle(h_);
-    h_ = INVALID_HANDLE_VALUE;
-}
-
 int64_t FileSource::Size() {
     LARGE_INTEGER size;
     return GetFileSizeEx(file_.Get(), &size) ? size.QuadPart : -1;

@@ -3,6 +3,9 @@
 #include "ZipBuilder.h"
 #include "PathParts.h"
 
+#include "ErrorMode.h"
+#include "ZipMsg.h"
+
 namespace {
 
 HMODULE UnzModule = nullptr;

@@ -11,13 +11,15 @@
 # The figures are medians of RUNS paired runs (default 5). The benchmark uses
 # a Wine prefix of its own in which every window is unmanaged, so Wine's
 # 2-second wait for a missing window manager stays out of the figures.
-# Usage: bench/install/run.sh [BUILD_DIR]   (after tools/build.sh)
+# Usage: bench/install/run.sh   (BUILD_DIR as for tools/build.sh; RUNS)
 set -e
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-B=${1:-${BUILD_DIR:-$ROOT/build}}/x86_64
+. "$ROOT/tools/wine-env.sh"
+[ $# = 0 ] || { echo "usage: bench/install/run.sh   (the build folder comes from BUILD_DIR)" >&2; exit 1; }
+B=${BUILD_DIR:-$ROOT/build}/x86_64
 RUNS=${RUNS:-5}
 cmake --build "$B" --target setup UNZDLL setup_bench plainwrite >/dev/null
-export WINEPREFIX="$B/wineprefix-install" WINEDEBUG=-all WINELOADER=/usr/lib/wine/wine64
+export WINEPREFIX="$B/wineprefix-install" WINEDEBUG=-all
 WORK=$(mktemp -d /tmp/installbench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 BENCH="$B/bench/setup/setup_bench.exe"
@@ -27,8 +29,8 @@ TARGET="$WINEPREFIX/drive_c/windows/h6bench"
 cat >"$WORK/runs.sh" <<INNER
 set -e
 "$ROOT/tools/wine-prefix.sh" "$WINEPREFIX"
-/usr/lib/wine/wine64 reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-/usr/lib/wine/wine64 "$BENCH" make "$WORK" "$B/setup/setup.exe" "$B/unzdll/UNZDLL.DLL" >&2
+"$WINE" reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+"$WINE" "$BENCH" make "$WORK" "$B/setup/setup.exe" "$B/unzdll/UNZDLL.DLL" >&2
 now() { date +%s.%N; }
 # Peak resident memory (KiB) of the setup process of this distribution.
 watch_setup() {
@@ -47,11 +49,11 @@ for run in \$(seq $RUNS); do
     name=\${c%%:*}; rest=\${c#*:}; files=\${rest%%:*}; size=\${rest#*:}
     rm -f "$WORK/stop" "$WORK/peak"
     watch_setup &
-    setup=\$(/usr/lib/wine/wine64 "$BENCH" install "$WORK/\$name" | tr -d '\r')
+    setup=\$("$WINE" "$BENCH" install "$WORK/\$name" | tr -d '\r')
     touch "$WORK/stop"; wait
     rm -rf "$TARGET"
     s=\$(now)
-    inner=\$(/usr/lib/wine/wine64 "$PLAIN" 'C:\\windows\\h6bench' \$files \$size | tr -d '\r')
+    inner=\$("$WINE" "$PLAIN" 'C:\\windows\\h6bench' \$files \$size | tr -d '\r')
     e=\$(now)
     written=\$(ls "$TARGET" | wc -l)
     rm -rf "$TARGET"
@@ -61,7 +63,7 @@ done
 INNER
 uptime
 xvfb-run -a -s "-screen 0 1024x768x24" sh "$WORK/runs.sh" >"$WORK/runs.txt"
-/usr/lib/wine/wineserver -k 2>/dev/null || true
+wine_server_stop
 uptime
 
 # Each line: name run setup_s setup_files plain_whole_s plain_inner_s plain_files peak_KiB plain_listed
@@ -87,7 +89,9 @@ END {
   }
   gs = S["small10000"] / S["small5000"]; gw = W["small10000"] / W["small5000"]
   printf "growth 10,000 / 5,000: setup %.2f, plain writer %.2f: %.2f x (limit 1.1) %s\n", gs, gw, gs / gw, verdict(gs / gw, 1.1)
-  p = 0; for (c in peak) { n = split(peak[c], a, " "); for (i = 1; i <= n; i++) if (a[i] > p) p = a[i] }
-  printf "setup peak memory: %.1f MiB (limit 32) %s\n", p / 1024, verdict(p / 1024, 32)
+  for (k = 1; k <= 3; k++) {
+    c = order[k]; p = 0; n = split(peak[c], a, " "); for (i = 1; i <= n; i++) if (a[i] > p) p = a[i]
+    printf "setup peak memory, %s: %.1f MiB (limit 32) %s\n", c, p / 1024, verdict(p / 1024, 32)
+  }
   if (bad != "") printf "WRONG file counts in:%s\n", bad
 }' "$WORK/runs.txt"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # UNZDLL.DLL figures beside their references, all under the same Wine:
 #   1. one 100 MiB deflated text entry: UNZDLL against a plain zlib
-#      inflate-and-write loop (limit 1.3 x), and the process's peak memory
+#      inflate-and-write loop (limit 1.1 x), and the process's peak memory
 #      (limit 32 MiB);
 #   2. 5,000 entries of 4 KiB, one UnzDllExec call per entry against one call
 #      for all (limit 1.5 x);
@@ -13,24 +13,27 @@
 # 100 files per folder (folder names on), and the library's own cost per call.
 # bsdtar -xf on the same archives (natively) for reference. Each time is the
 # best of REPEAT runs (default 3).
-# Usage: bench/unzdll/run.sh [BUILD_DIR]   (after tools/build.sh)
+# Usage: bench/unzdll/run.sh   (after tools/build.sh; BUILD_DIR as for it)
 set -e
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-B=${1:-${BUILD_DIR:-$ROOT/build}}
+. "$ROOT/tools/wine-env.sh"
+[ $# = 0 ] || { echo "usage: bench/unzdll/run.sh   (the build folder comes from BUILD_DIR)" >&2; exit 1; }
+B=${BUILD_DIR:-$ROOT/build}
 EXE=$B/x86_64/bench/unzdll/unzbench.exe
 REPEAT=${REPEAT:-3}
 [ -f "$EXE" ] || { echo "no $EXE: build first (cmake --build $B/x86_64 --target unzbench)"; exit 2; }
 W=$(mktemp -d /tmp/unzbench.XXXXXX)
 trap 'rm -rf "$W"' EXIT
-"$ROOT/tools/wine-prefix.sh" "$B/x86_64/wineprefix"
-export WINEPREFIX="$B/x86_64/wineprefix" WINEDEBUG=-all WINELOADER=/usr/lib/wine/wine64
+WINEPREFIX=$(wine_prefix "$B")
+export WINEPREFIX WINEDEBUG=-all
+"$ROOT/tools/wine-prefix.sh" "$WINEPREFIX"
 
 # bench MODE ZIP [dirnames]: best "<seconds> <peak MiB> <count>" of REPEAT
 # runs, each into a fresh empty folder.
 bench() {
   for i in $(seq "$REPEAT"); do
     rm -rf "$W/out"; mkdir "$W/out"
-    (cd "$W/out" && /usr/lib/wine/wine64 "$EXE" "$@") | tr -d '\r'
+    (cd "$W/out" && "$WINE" "$EXE" "$@") | tr -d '\r'
   done | sort -n | head -1
 }
 bsdtar_time() {
@@ -42,9 +45,9 @@ bsdtar_time() {
 }
 
 echo "making archives..."
-(cd "$W" && /usr/lib/wine/wine64 "$EXE" make-big big.zip)
+(cd "$W" && "$WINE" "$EXE" make-big big.zip)
 for n in 5000 10000; do
-  (cd "$W" && /usr/lib/wine/wine64 "$EXE" make-many many$n.zip $n 100)
+  (cd "$W" && "$WINE" "$EXE" make-many many$n.zip $n 100)
 done
 
 zlib=$(bench zlib ../big.zip)
@@ -69,7 +72,7 @@ function row(name, t, refname, ref, limit) {
   printf "\n"
 }
 {
-  row("1. 100 MiB entry, UNZDLL", f($2, 1), "plain zlib loop", f($1, 1), 1.3)
+  row("1. 100 MiB entry, UNZDLL", f($2, 1), "plain zlib loop", f($1, 1), 1.1)
   printf "%-44s %8.1f MiB %-26s %8.1f MiB            (limit 32 MiB)  %s\n", "   peak memory, UNZDLL process", f($2, 2), "plain zlib loop", f($1, 2), (f($2, 2) <= 32 ? "ok" : "OVER")
   row("2. 5,000 x 4 KiB, one call per entry", f($4, 1), "one call for all", f($3, 1), 1.5)
   row("3. 10,000 x 4 KiB, one call per entry", f($6, 1), "5,000, one call per entry", f($4, 1), 2.2)
