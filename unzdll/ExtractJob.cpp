@@ -10,25 +10,41 @@ namespace unz {
 
 std::shared_ptr<const CentralDir> DirCache::get(const ArchiveStamp& stamp, ByteSource& src,
                                                 const uint8_t* oemToAnsi, Error& err) {
-    {
-        std::lock_guard<SpinLock> hold(lock_);
-        if (dir_ && stamp_ == stamp) {
-            err = Error::None;
-            return dir_;
-        }
+    const std::shared_ptr<const Kept> kept = std::atomic_load(&kept_);
+    if (kept && kept->stamp == stamp) {
+        err = Error::None;
+        return kept->dir;
     }
     auto dir = std::make_shared<CentralDir>();
     err = readCentralDir(src, CodePage{stamp.codePage, oemToAnsi}, *dir);
     if (err != Error::None) return nullptr;
-    std::lock_guard<SpinLock> hold(lock_);
-    stamp_ = stamp;
-    dir_ = dir;
+    std::atomic_store(&kept_, std::shared_ptr<const Kept>(std::make_shared<Kept>(Kept{stamp, dir})));
     return dir;
 }
 
 namespace {
 
 enum class Flow { Go, Stop };
+
+// Folders created for one entry; removed, deepest first and only when
+// empty, unless the entry succeeded.
+class FoldersMade {
+public:
+    explicit FoldersMade(JobHost& host) : host_(host) {}
+    ~FoldersMade() {
+        if (kept_) return;
+        for (auto it = paths.rbegin(); it != paths.rend(); ++it) host_.removeEmptyFolder(*it);
+    }
+    FoldersMade(const FoldersMade&) = delete;
+    FoldersMade& operator=(const FoldersMade&) = delete;
+    void keep() { kept_ = true; }
+
+    std::vector<std::string> paths;
+
+private:
+    JobHost& host_;
+    bool kept_ = false;
+};
 
 class Job {
 public:
@@ -95,12 +111,15 @@ private:
         return static_cast<int32_t>(std::min<uint64_t>(n, std::numeric_limits<int32_t>::max()));
     }
 
+    // A call for one entry gets no totals: its begin report says the same.
     Flow announce() {
-        uint64_t bytes = 0;
-        for (uint32_t i : selected_) bytes += dir_->entries[i].size;
-        if (say(ActTotalFiles, 0, clamp(selected_.size()), "") == Flow::Stop ||
-            say(ActTotalBytes, 0, clamp(bytes), "") == Flow::Stop)
-            return Flow::Stop;
+        if (selected_.size() != 1) {
+            uint64_t bytes = 0;
+            for (uint32_t i : selected_) bytes += dir_->entries[i].size;
+            if (say(ActTotalFiles, 0, clamp(selected_.size()), "") == Flow::Stop ||
+                say(ActTotalBytes, 0, clamp(bytes), "") == Flow::Stop)
+                return Flow::Stop;
+        }
         for (const std::string& name : unmatched_)
             if (fail(Error::NoMatch, name) == Flow::Stop) return Flow::Stop;
         return Flow::Go;
@@ -122,7 +141,12 @@ private:
         TargetPath target;
         if (!targetPath(e.name, opt_.dirNames, target)) return fail(Error::UnsafeName, e.name);
         if (target.path.empty()) return finish(Error::None, e);
-        if (target.folder) return finish(host_.makeFolders(target.path) ? Error::None : Error::Folder, e);
+        if (target.folder) {
+            FoldersMade made(host_);
+            if (!host_.makeFolders(target.path, made.paths)) return fail(Error::Folder, e.name);
+            made.keep();
+            return finish(Error::None, e);
+        }
         if (Error err = checkSupported(e); err != Error::None) return fail(err, e.name);
         return write(e, target.path);
     }
@@ -135,36 +159,61 @@ private:
         return r.error;
     }
 
-    // Whether to write the entry and whether that may replace a file. Without
-    // freshen or update the final move decides: it refuses an existing file
-    // unless overwriting is on, which spares a lookup per entry.
-    Flow plan(const ZipEntry& e, const std::string& path, bool& go, bool& replace) {
+    enum class Target { Unknown, Missing, Present };
+
+    // Whether to write the entry. Without freshen or update nothing is
+    // looked up: creating the file tells whether its name is taken.
+    Flow plan(const ZipEntry& e, const std::string& path, bool& go, Target& target) {
         go = false;
-        replace = opt_.overwrite;
+        target = Target::Unknown;
         if (!opt_.update && !opt_.freshen) {
             go = true;
             return Flow::Go;
         }
         const TargetInfo t = host_.probe(path);
-        replace = t.exists;
+        target = t.exists ? Target::Present : Target::Missing;
         if (t.exists && t.folder) return fail(Error::Write, e.name);
         if (!t.exists && !opt_.update) return note(Note::NothingToFreshen, e.name);
-        if (t.exists && t.dosStamp >= e.dosStamp()) return note(Note::NotNewer, e.name);
+        if (t.exists && t.modified >= wallTicksOfDosStamp(e.dosStamp())) return note(Note::NotNewer, e.name);
         go = true;
         return Flow::Go;
     }
 
+    // A new name is written in place (one lookup of a missing name, not
+    // two); an existing file is replaced only by a complete, checked copy.
+    std::unique_ptr<OutFile> open(const std::string& path, Target target, bool& replace, Error& err) {
+        replace = false;
+        err = Error::Write;
+        if (target != Target::Present) {
+            bool exists = false;
+            if (std::unique_ptr<OutFile> out = host_.createNew(path, exists)) return out;
+            if (!exists) return nullptr;
+            if (!opt_.overwrite) {
+                err = Error::Exists;
+                return nullptr;
+            }
+        }
+        replace = true;
+        return host_.createTemp(path);
+    }
+
     Flow write(const ZipEntry& e, const std::string& path) {
-        bool go = false, replace = false;
-        if (plan(e, path, go, replace) == Flow::Stop) return Flow::Stop;
+        bool go = false;
+        Target target = Target::Unknown;
+        if (plan(e, path, go, target) == Flow::Stop) return Flow::Stop;
         if (!go) return Flow::Go;
+        FoldersMade made(host_);
         const size_t slash = path.rfind('/');
-        if (slash != std::string::npos && !host_.makeFolders(path.substr(0, slash)))
+        if (slash != std::string::npos && !host_.makeFolders(path.substr(0, slash), made.paths))
             return fail(Error::Folder, e.name);
-        std::unique_ptr<OutFile> out = host_.createTemp(path);
-        if (!out) return fail(Error::Write, e.name);
-        Error err = decode(e, out.get());
+        bool replace = false;
+        Error err = Error::None;
+        std::unique_ptr<OutFile> out = open(path, target, replace, err);
+        if (!out) return fail(err, e.name);
+        err = decode(e, out.get());
         if (err == Error::None && !stopped_) err = out->commit(replace, e.dosStamp());
+        out.reset(); // an uncommitted file goes before its folders
+        if (err == Error::None && !stopped_) made.keep();
         return finish(err, e);
     }
 

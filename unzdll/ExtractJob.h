@@ -2,12 +2,11 @@
 // One call of the library: pick entries by name, then test or extract each.
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 #include "CentralDir.h"
+#include "DosTime.h"
 #include "EntryDecoder.h"
-#include "SpinLock.h"
 
 namespace unz {
 
@@ -37,14 +36,16 @@ struct ArchiveStamp {
 struct TargetInfo {
     bool exists = false;
     bool folder = false;
-    uint32_t dosStamp = 0; // modification time as DOS date << 16 | time
+    WallTicks modified = 0; // local modification time
 };
 
-// A temporary file beside the target; removed unless committed.
+// A file being written: either a temporary file beside the target, or a new
+// target written under its own name. Removed unless committed.
 class OutFile : public Sink {
 public:
-    // Gives the file its time and moves it to its name, replacing an existing
-    // file only when asked. Error::None, Exists or Write.
+    // Gives the file its time and puts it under the target's name; a
+    // temporary file replaces an existing one only when asked.
+    // Error::None, Exists or Write.
     virtual Error commit(bool replace, uint32_t dosStamp) = 0;
 };
 
@@ -60,20 +61,31 @@ public:
     virtual bool report(int32_t action, int32_t code, int64_t size, const std::string& text) = 0;
     virtual TargetInfo probe(const std::string& path) = 0;
     // Creates the folder and its parents; true when it exists afterwards.
-    virtual bool makeFolders(const std::string& path) = 0;
+    // Appends each folder it created, parents first, also when it fails.
+    virtual bool makeFolders(const std::string& path, std::vector<std::string>& created) = 0;
+    // Removes the folder when it is empty.
+    virtual void removeEmptyFolder(const std::string& path) = 0;
+    // The target itself, created only when no file or folder has its name
+    // (exists tells that case apart from other failures).
+    virtual std::unique_ptr<OutFile> createNew(const std::string& path, bool& exists) = 0;
+    // A temporary file to be moved over the target on commit.
     virtual std::unique_ptr<OutFile> createTemp(const std::string& path) = 0;
 };
 
 // Keeps the directory of the archive read last, while its stamp holds.
+// Safe for calls from several threads without a mutex of its own, so the
+// library needs no thread library beyond what Windows 95 offers.
 class DirCache {
 public:
     std::shared_ptr<const CentralDir> get(const ArchiveStamp& stamp, ByteSource& src,
                                           const uint8_t* oemToAnsi, Error& err);
 
 private:
-    SpinLock lock_;
-    ArchiveStamp stamp_;
-    std::shared_ptr<const CentralDir> dir_;
+    struct Kept {
+        ArchiveStamp stamp;
+        std::shared_ptr<const CentralDir> dir;
+    };
+    std::shared_ptr<const Kept> kept_; // read and replaced atomically
 };
 
 // Returns the number of entries extracted (or tested) without error.

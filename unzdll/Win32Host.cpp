@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "Handles.h"
+#include "NewerApi.h"
 
 namespace unz {
 namespace {
@@ -11,33 +12,37 @@ class FileSource : public ByteSource {
 public:
     FileSource(KernelHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
     uint64_t size() const override { return size_; }
+    // Seek and read: Windows 95/98 refuse an OVERLAPPED position on files,
+    // and Wine answers one with an extra call to its server.
     bool read(uint64_t offset, void* buffer, size_t n) override {
-        if (!holds(offset, n)) return false;
+        if (!holds(offset, n) || !seek(offset)) return false;
         auto* p = static_cast<char*>(buffer);
         while (n > 0) {
-            OVERLAPPED at{};
-            at.Offset = static_cast<DWORD>(offset);
-            at.OffsetHigh = static_cast<DWORD>(offset >> 32);
             const DWORD want = static_cast<DWORD>(n < (1u << 30) ? n : (1u << 30));
             DWORD got = 0;
-            if (!ReadFile(file_.get(), p, want, &got, &at) || got == 0) return false;
+            if (!ReadFile(file_.get(), p, want, &got, nullptr) || got == 0) return false;
             p += got;
-            offset += got;
             n -= got;
         }
         return true;
     }
 
 private:
+    bool seek(uint64_t offset) {
+        LONG high = static_cast<LONG>(offset >> 32);
+        SetLastError(NO_ERROR);
+        const DWORD low = SetFilePointer(file_.get(), static_cast<LONG>(offset), &high, FILE_BEGIN);
+        return low != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR;
+    }
+
     KernelHandle file_;
     uint64_t size_;
 };
 
-uint32_t toDos(const FILETIME& utc) {
+WallTicks localTicks(const FILETIME& utc) {
     FILETIME local;
-    WORD date = 0, time = 0;
-    if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToDosDateTime(&local, &date, &time)) return 0;
-    return static_cast<uint32_t>(date) << 16 | time;
+    if (!FileTimeToLocalFileTime(&utc, &local)) local = utc;
+    return static_cast<WallTicks>(local.dwHighDateTime) << 32 | local.dwLowDateTime;
 }
 
 bool fromDos(uint32_t stamp, FILETIME& utc) {
@@ -51,14 +56,15 @@ bool isFolder(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// A temporary file in the target's folder, moved to the target when done.
-class TempFile : public OutFile {
+bool alreadyExists(DWORD why) { return why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS; }
+
+// A file open for writing, deleted unless committed.
+class WrittenFile : public OutFile {
 public:
-    TempFile(std::string temp, std::string target, HANDLE h)
-        : temp_(std::move(temp)), target_(std::move(target)), file_(h) {}
-    ~TempFile() override {
+    WrittenFile(std::string path, HANDLE h) : path_(std::move(path)), file_(h) {}
+    ~WrittenFile() override {
         file_.reset();
-        if (!committed_) DeleteFileA(temp_.c_str());
+        if (!committed_) DeleteFileA(path_.c_str());
     }
     bool write(const uint8_t* data, size_t n) override {
         while (n > 0) {
@@ -70,22 +76,47 @@ public:
         }
         return true;
     }
-    Error commit(bool replace, uint32_t dosStamp) override {
+
+protected:
+    // Stamps and closes the file.
+    bool close(uint32_t dosStamp) {
         FILETIME utc;
         if (fromDos(dosStamp, utc)) SetFileTime(file_.get(), nullptr, nullptr, &utc);
-        file_.reset();
-        if (!MoveFileExA(temp_.c_str(), target_.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
-            const DWORD why = GetLastError();
-            return why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS ? Error::Exists : Error::Write;
-        }
-        committed_ = true;
+        return CloseHandle(file_.release()) != 0;
+    }
+    const std::string& path() const { return path_; }
+    void committed() { committed_ = true; }
+
+private:
+    std::string path_;
+    KernelHandle file_;
+    bool committed_ = false;
+};
+
+// A new target, written under its own name.
+class NewFile : public WrittenFile {
+public:
+    using WrittenFile::WrittenFile;
+    Error commit(bool, uint32_t dosStamp) override {
+        if (!close(dosStamp)) return Error::Write;
+        committed();
+        return Error::None;
+    }
+};
+
+// A temporary file in the target's folder, moved to the target when done.
+class TempFile : public WrittenFile {
+public:
+    TempFile(std::string temp, std::string target, HANDLE h) : WrittenFile(std::move(temp), h), target_(std::move(target)) {}
+    Error commit(bool replace, uint32_t dosStamp) override {
+        if (!close(dosStamp)) return Error::Write;
+        if (!moveFile(path(), target_, replace)) return alreadyExists(GetLastError()) ? Error::Exists : Error::Write;
+        committed();
         return Error::None;
     }
 
 private:
-    std::string temp_, target_;
-    KernelHandle file_;
-    bool committed_ = false;
+    std::string target_;
 };
 
 struct OemTable {
@@ -119,8 +150,7 @@ std::string Win32Host::absolute(const std::string& path) const {
 // where querying the open handle costs several calls to the system each time.
 std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, ArchiveStamp& stamp) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (!fileAttributes(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return nullptr;
     KernelHandle h = OpenFileForReading(path);
     if (!h) return nullptr;
@@ -154,23 +184,38 @@ bool Win32Host::report(int32_t action, int32_t code, int64_t size, const std::st
 TargetInfo Win32Host::probe(const std::string& path) {
     TargetInfo t;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(absolute(path).c_str(), GetFileExInfoStandard, &data)) return t;
+    if (!fileAttributes(absolute(path), data)) return t;
     t.exists = true;
     t.folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    t.dosStamp = toDos(data.ftLastWriteTime);
+    t.modified = localTicks(data.ftLastWriteTime);
     return t;
 }
 
-bool Win32Host::makeFolders(const std::string& path) {
+bool Win32Host::makeFolders(const std::string& path, std::vector<std::string>& created) {
     const std::string full = absolute(path);
     // Most files land in a folder that is already there: one look, not one per level.
     if (isFolder(full)) return true;
     for (size_t at = base_.size(); at != std::string::npos;) {
         at = full.find('\\', at + 1);
         const std::string part = full.substr(0, at);
-        if (!CreateDirectoryA(part.c_str(), nullptr) && !isFolder(part)) return false;
+        if (CreateDirectoryA(part.c_str(), nullptr)) created.push_back(part.substr(base_.size()));
+        else if (!isFolder(part)) return false;
     }
     return true;
+}
+
+void Win32Host::removeEmptyFolder(const std::string& path) { RemoveDirectoryA(absolute(path).c_str()); }
+
+std::unique_ptr<OutFile> Win32Host::createNew(const std::string& path, bool& exists) {
+    const std::string target = absolute(path);
+    HANDLE h = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        exists = false;
+        return std::make_unique<NewFile>(target, h);
+    }
+    const DWORD why = GetLastError();
+    exists = alreadyExists(why) || (why == ERROR_ACCESS_DENIED && isFolder(target));
+    return nullptr;
 }
 
 // Our own unique names: every lookup of a missing name costs a scan of the
@@ -187,7 +232,7 @@ std::unique_ptr<OutFile> Win32Host::createTemp(const std::string& path) {
         HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) return std::make_unique<TempFile>(temp, target, h);
         const DWORD why = GetLastError();
-        if (why != ERROR_FILE_EXISTS && why != ERROR_ALREADY_EXISTS) break;
+        if (!alreadyExists(why)) break;
     }
     return nullptr;
 }

@@ -15,7 +15,9 @@ public:
     const uint8_t* oemToAnsi() const override;
     bool report(int32_t action, int32_t code, int64_t size, const std::string& text) override;
     TargetInfo probe(const std::string& path) override;
-    bool makeFolders(const std::string& path) override;
+    bool makeFolders(const std::string& path, std::vector<std::string>& created) override;
+    void removeEmptyFolder(const std::string& path) override;
+    std::unique_ptr<OutFile> createNew(const std::string& path, bool& exists) override;
     std::unique_ptr<OutFile> createTemp(const std::string& path) override;
 
 private:

@@ -10,14 +10,21 @@ namespace unz {
 constexpr uint32_t kEndSig = 0x06054B50;      // "PK" 5 6
 constexpr uint32_t kCentralSig = 0x02014B50;  // "PK" 1 2
 constexpr uint32_t kLocalSig = 0x04034B50;    // "PK" 3 4
+constexpr uint32_t kZip64EndSig = 0x06064B50;      // "PK" 6 6
+constexpr uint32_t kZip64LocatorSig = 0x07064B50;  // "PK" 6 7
 constexpr size_t kSigSize = 4;
 constexpr size_t kEndSize = 22;
 constexpr size_t kCentralSize = 46;
 constexpr size_t kLocalSize = 30;
+constexpr size_t kZip64EndSize = 56;     // without its extensible data
+constexpr size_t kZip64EndHeadSize = 12; // signature and the size field, not counted by it
+constexpr size_t kZip64LocatorSize = 20;
 constexpr size_t kMaxEndSearch = kEndSize + 0xFFFF;  // the record and the largest comment
 
 // A size or offset of this value lives in a Zip64 record instead.
 constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
+// So does an end record's count or disk number of this value.
+constexpr uint16_t kZip64Marker16 = 0xFFFF;
 
 constexpr uint16_t kFlagEncrypted = 0x01;
 constexpr uint16_t kFlagDescriptor = 0x08;  // CRC and sizes follow the data
@@ -36,6 +43,10 @@ public:
     void field(uint8_t& v) { v = static_cast<uint8_t>(take(1)); }
     void field(uint16_t& v) { v = static_cast<uint16_t>(take(2)); }
     void field(uint32_t& v) { v = take(4); }
+    void field(uint64_t& v) {
+        const uint64_t low = take(4);
+        v = low | static_cast<uint64_t>(take(4)) << 32;
+    }
     uint32_t signature() { return take(4); }
 
     bool has(size_t n) const { return ok_ && size_ - pos_ >= n; }
@@ -77,6 +88,28 @@ struct EndRecord {
     uint32_t centralSize = 0;
     uint32_t centralOffset = 0;
     uint16_t commentLength = 0;
+};
+
+// Zip64 end of central directory record; extensible data may follow.
+struct Zip64EndRecord {
+    uint32_t signature = 0;
+    uint64_t recordSize = 0; // bytes after this field
+    uint16_t madeBy = 0;
+    uint16_t versionNeeded = 0;
+    uint32_t thisDisk = 0;
+    uint32_t centralDisk = 0;
+    uint64_t entriesThisDisk = 0;
+    uint64_t totalEntries = 0;
+    uint64_t centralSize = 0;
+    uint64_t centralOffset = 0;
+};
+
+// Zip64 end of central directory locator, right before the end record.
+struct Zip64Locator {
+    uint32_t signature = 0;
+    uint32_t endDisk = 0;
+    uint64_t endOffset = 0;
+    uint32_t totalDisks = 0;
 };
 
 // Central directory header; name, extra field and comment follow.
@@ -128,6 +161,30 @@ inline EndRecord readEndRecord(RecordReader& in) {
     in.field(r.centralOffset);
     in.field(r.commentLength);
     return r;
+}
+
+inline Zip64EndRecord readZip64EndRecord(RecordReader& in) {
+    Zip64EndRecord r;
+    in.field(r.signature);
+    in.field(r.recordSize);
+    in.field(r.madeBy);
+    in.field(r.versionNeeded);
+    in.field(r.thisDisk);
+    in.field(r.centralDisk);
+    in.field(r.entriesThisDisk);
+    in.field(r.totalEntries);
+    in.field(r.centralSize);
+    in.field(r.centralOffset);
+    return r;
+}
+
+inline Zip64Locator readZip64Locator(RecordReader& in) {
+    Zip64Locator l;
+    in.field(l.signature);
+    in.field(l.endDisk);
+    in.field(l.endOffset);
+    in.field(l.totalDisks);
+    return l;
 }
 
 inline CentralHeader readCentralHeader(RecordReader& in) {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # UNZDLL.DLL figures beside their references, all under the same Wine:
 #   1. one 100 MiB deflated text entry: UNZDLL against a plain zlib
-#      inflate-and-write loop (limit 1.3 x), and the process's peak memory
+#      inflate-and-write loop (limit 1.1 x), and the process's peak memory
 #      (limit 32 MiB);
 #   2. 5,000 entries of 4 KiB, one UnzDllExec call per entry against one call
 #      for all (limit 1.5 x);
@@ -72,7 +72,7 @@ function row(name, t, refname, ref, limit) {
   printf "\n"
 }
 {
-  row("1. 100 MiB entry, UNZDLL", f($2, 1), "plain zlib loop", f($1, 1), 1.3)
+  row("1. 100 MiB entry, UNZDLL", f($2, 1), "plain zlib loop", f($1, 1), 1.1)
   printf "%-44s %8.1f MiB %-26s %8.1f MiB            (limit 32 MiB)  %s\n", "   peak memory, UNZDLL process", f($2, 2), "plain zlib loop", f($1, 2), (f($2, 2) <= 32 ? "ok" : "OVER")
   row("2. 5,000 x 4 KiB, one call per entry", f($4, 1), "one call for all", f($3, 1), 1.5)
   row("3. 10,000 x 4 KiB, one call per entry", f($6, 1), "5,000, one call per entry", f($4, 1), 2.2)

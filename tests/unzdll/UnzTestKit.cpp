@@ -56,11 +56,20 @@ void listTree(const std::string& dir, const std::string& prefix, std::vector<std
 
 }  // namespace
 
+// The library built beside the tests, or the one named by --unzdll=PATH.
+std::string libraryPath() {
+    const std::string option = "--unzdll=";
+    for (int i = 1; i < __argc; ++i)
+        if (std::string(__argv[i]).compare(0, option.size(), option) == 0) return __argv[i] + option.size();
+    return UNZDLL_PATH;
+}
+
 const Library& library() {
     static Library lib = [] {
         Library l;
-        l.module = LoadLibraryA(ts::WindowsPath(UNZDLL_PATH).c_str());
-        if (!l.module) throw std::runtime_error("cannot load " UNZDLL_PATH);
+        const std::string path = libraryPath();
+        l.module = LoadLibraryA(ts::WindowsPath(path).c_str());
+        if (!l.module) throw std::runtime_error("cannot load " + path);
         l.exec = reinterpret_cast<decltype(l.exec)>(reinterpret_cast<void*>(GetProcAddress(l.module, "UnzDllExec")));
         l.version = reinterpret_cast<decltype(l.version)>(
             reinterpret_cast<void*>(GetProcAddress(l.module, "GetUnzDllVersion")));
@@ -142,6 +151,16 @@ void writeFile(const std::string& path, const std::string& data, uint32_t stamp)
     LocalFileTimeToFileTime(&local, &utc);
     HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     SetFileTime(h, nullptr, nullptr, &utc);
+    CloseHandle(h);
+}
+
+void setFileTicks(const std::string& path, uint64_t ticks) {
+    FILETIME utc;
+    utc.dwLowDateTime = static_cast<DWORD>(ticks);
+    utc.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE || !SetFileTime(h, nullptr, nullptr, &utc))
+        throw std::runtime_error("cannot set the time of " + path);
     CloseHandle(h);
 }
 

@@ -67,6 +67,9 @@ private:
 };
 
 void writeFile(const std::string& path, const std::string& data, uint32_t dosStamp = 0);
+// Sets the modification time, in 100 ns ticks since 1601 (UTC): also times
+// no DOS stamp holds.
+void setFileTicks(const std::string& path, uint64_t ticks);
 uint32_t fileDosStamp(const std::string& path); // 0 when missing
 uint32_t dosStamp(const zipwrite::DosTime& t);
 

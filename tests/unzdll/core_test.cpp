@@ -4,10 +4,12 @@
 #include <zlib.h>
 #include "CentralDir.h"
 #include "Crc32.h"
+#include "DosTime.h"
 #include "EntryNames.h"
 #include "ExtractJob.h"
 #include "MemoryHost.h"
 #include "ZipWriter.h"
+#include "Zip64Fixture.h"
 
 namespace {
 
@@ -131,6 +133,90 @@ TEST(CentralDir, RejectsDirectoriesThatDoNotFit) {
     }
     unz::CentralDir dir;
     EXPECT_EQ(read(zipwrite::Bytes(21, 0), dir), unz::Error::NotZip);
+}
+
+TEST(CentralDir, TakesCountsAndOffsetsFromAZip64EndRecord) {
+    using zip64fixture::Zip64Archive;
+    Zip64Archive many;
+    many.entries = zip64fixture::manyEntries(65537);
+    Zip64Archive sizes = many;
+    sizes.saturateSizes = true;
+    Zip64Archive few;
+    few.entries = zip64fixture::manyEntries(3);
+    Zip64Archive prefixed = few;
+    prefixed.prefix = 300;
+    prefixed.offsetsFromArchiveStart = true;
+    prefixed.saturateSizes = true;
+    Zip64Archive elsewhere = few;
+    elsewhere.recordOffset = 5;
+    Zip64Archive otherDisk = few;
+    otherDisk.thisDisk = otherDisk.centralDisk = 1;
+    Zip64Archive diskSet = few;
+    diskSet.totalDisks = 3;
+    Zip64Archive tooMany = few;
+    tooMany.totalEntries = uint64_t{1} << 40;
+    zipwrite::Archive exactly;
+    for (const zip64fixture::StoredEntry& e : zip64fixture::manyEntries(65535))
+        exactly.entries.push_back(zipwrite::file(e.name, e.data, zipwrite::kStored));
+    struct Case {
+        const char* what;
+        zipwrite::Bytes bytes;
+        unz::Error error;
+        size_t entries;
+    } cases[] = {
+        {"65,537 entries, counts saturated", zip64fixture::build(many), unz::Error::None, 65537},
+        {"sizes saturated too", zip64fixture::build(sizes), unz::Error::None, 65537},
+        {"offsets that ignore a prefix", zip64fixture::build(prefixed), unz::Error::None, 3},
+        {"locator pointing elsewhere", zip64fixture::build(elsewhere), unz::Error::None, 3},
+        {"65,535 entries, no Zip64 records", zipwrite::build(exactly), unz::Error::None, 65535},
+        {"record on another disk", zip64fixture::build(otherDisk), unz::Error::Spanned, 0},
+        {"locator of a set of disks", zip64fixture::build(diskSet), unz::Error::Spanned, 0},
+        {"count beyond the directory", zip64fixture::build(tooMany), unz::Error::BadDirectory, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unz::CentralDir dir;
+        ASSERT_EQ(read(c.bytes, dir), c.error);
+        ASSERT_EQ(dir.entries.size(), c.entries);
+        if (c.entries == 0) continue;
+        char last[16];
+        std::snprintf(last, sizeof last, "f%05u", static_cast<unsigned>(c.entries - 1));
+        ASSERT_EQ(dir.find(last), std::vector<uint32_t>{static_cast<uint32_t>(c.entries - 1)});
+        struct Collect : unz::Sink {
+            std::string out;
+            bool write(const uint8_t* d, size_t n) override {
+                out.append(reinterpret_cast<const char*>(d), n);
+                return true;
+            }
+        } sink;
+        unz::MemorySource src(c.bytes);
+        EXPECT_EQ(unz::decodeEntry(src, dir, dir.entries.back(), "", &sink, nullptr).error, unz::Error::None);
+        EXPECT_EQ(sink.out, last);
+    }
+}
+
+// Times are compared on this scale; it must agree with the system's
+// conversion of DOS stamps and hold stamps the system rejects apart.
+TEST(DosTime, PutsStampsOnTheFileTimeScale) {
+    auto stamp = [](unsigned y, unsigned mo, unsigned d, unsigned h, unsigned mi, unsigned s) {
+        return static_cast<uint32_t>((y - 1980) << 9 | mo << 5 | d) << 16 | (h << 11 | mi << 5 | s / 2);
+    };
+    const uint64_t second = 10000000, day = 86400 * second;
+    const uint64_t y1980 = 119600064000000000; // 1980-01-01 as a FILETIME
+    struct Case {
+        uint32_t stamp;
+        uint64_t ticks;
+    } cases[] = {
+        {stamp(1980, 1, 1, 0, 0, 0), y1980},
+        {stamp(1980, 3, 1, 0, 0, 0), y1980 + 60 * day}, // 1980 is a leap year
+        {stamp(2000, 3, 1, 12, 34, 56), 125963876960000000},
+        {stamp(2107, 12, 31, 23, 59, 58), 159992927980000000},
+        {stamp(2000, 13, 1, 0, 0, 0), 0},
+        {stamp(2000, 1, 0, 0, 0, 0), 0},
+        {stamp(2000, 1, 1, 24, 0, 0), 0},
+        {stamp(2000, 1, 1, 0, 60, 0), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(unz::wallTicksOfDosStamp(c.stamp), c.ticks) << std::hex << c.stamp;
 }
 
 // Extracting N entries one call each must read the directory once, not N times.

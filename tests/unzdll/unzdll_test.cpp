@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "UnzErrors.h"
 #include "UnzTestKit.h"
+#include "Zip64Fixture.h"
 
 using namespace unztest;
 using unz::Error;
@@ -216,6 +217,108 @@ TEST(UnzDll, HonoursOverwriteFreshenAndUpdateSwitches) {
             EXPECT_NE(m[0].text.find("f.txt"), std::string::npos);
         }
         EXPECT_EQ(t.listOut(), c.existing == None && std::string(c.after) == "<missing>" ? Names{} : Names{"f.txt"});
+    }
+}
+
+// A time beyond 2107 has no DOS stamp (the conversion fails, or wraps round
+// to an early year); it is newer than any entry all the same.
+TEST(UnzDll, FreshenAndUpdateCompareTimesNoDosStampHolds) {
+    Scratch s;
+    Archive a;
+    a.entries = {at(zipwrite::file("f.txt", "from archive"), kNew)};
+    const std::string zip = s.save("far.zip", a);
+    const uint64_t year2110 = 160754976000000000, year2150 = 173378016000000000, year1975 = 118152864000000000;
+    struct Case {
+        const char* what;
+        uint64_t existing;
+        bool freshen, update;
+        const char* after;
+    } cases[] = {
+        {"freshen, file from 2110", year2110, true, false, "on disk"},
+        {"update, file from 2110", year2110, false, true, "on disk"},
+        {"update, file from 2150", year2150, false, true, "on disk"},
+        {"freshen, file from 1975", year1975, true, false, "from archive"},
+        {"update, file from 1975", year1975, false, true, "from archive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch t;
+        const std::string path = t.out() + "f.txt";
+        writeFile(path, "on disk");
+        setFileTicks(path, c.existing);
+        Call call;
+        call.archive = zip;
+        call.freshen = c.freshen;
+        call.update = c.update;
+        const bool replaced = std::string(c.after) == "from archive";
+        EXPECT_EQ(call.run(), replaced ? 1 : 0);
+        EXPECT_EQ(contentOf(path), c.after);
+        EXPECT_EQ(call.codes(), replaced ? std::vector<int32_t>{} : std::vector<int32_t>{0});
+        EXPECT_EQ(t.listOut(), Names{"f.txt"});
+    }
+}
+
+// Writers end archives of more than 65,535 entries with Zip64 records.
+TEST(UnzDll, FindsEntriesPastTheFirst65535ThroughTheZip64EndRecord) {
+    Scratch s;
+    zip64fixture::Zip64Archive many;
+    many.entries = zip64fixture::manyEntries(65537);
+    const std::string zip = s.root() + "many.zip";
+    zipwrite::save(zip, zip64fixture::build(many));
+    zip64fixture::Zip64Archive spanned;
+    spanned.entries = zip64fixture::manyEntries(2);
+    spanned.thisDisk = spanned.centralDisk = 1;
+    const std::string spannedZip = s.root() + "spanned.zip";
+    zipwrite::save(spannedZip, zip64fixture::build(spanned));
+    Call call;
+    call.archive = zip;
+    call.names = {"f65536", "f00000", "f65535"};
+    EXPECT_EQ(call.run(), 3);
+    EXPECT_TRUE(call.codes().empty());
+    EXPECT_EQ(s.listOut(), (Names{"f00000", "f65535", "f65536"}));
+    EXPECT_EQ(contentOf(s.out() + "f65536"), "f65536");
+    call.archive = spannedZip;
+    call.names = {"f00001"};
+    EXPECT_EQ(call.run(), 0);
+    EXPECT_EQ(call.codes(), std::vector<int32_t>{code(Error::Spanned)});
+}
+
+// Folders made for an entry go again when it fails; folders that were
+// there before stay.
+TEST(UnzDll, AFailedEntryLeavesNoFoldersItMade) {
+    Scratch s;
+    std::string deep;
+    while (deep.size() < 600) deep += "folder" + std::to_string(deep.size() / 7) + "/";
+    Entry bad = zipwrite::file("x/y/bad.txt", text(5000));
+    bad.crc = 1;
+    struct Case {
+        const char* what;
+        Entry entry;
+        const char* before; // folder made before the call, or ""
+        Error error;
+    } cases[] = {
+        {"600-byte name", zipwrite::file(deep + "f.txt", "payload"), "", Error::Folder},
+        {"600-byte name below a folder that was there", zipwrite::file("keep/" + deep + "f.txt", "payload"), "keep",
+         Error::Folder},
+        {"CRC error in new folders", bad, "", Error::CrcError},
+        {"CRC error below a folder that was there", bad, "x", Error::CrcError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch t;
+        if (*c.before) CreateDirectoryA((t.out() + c.before).c_str(), nullptr);
+        Archive a;
+        a.entries = {c.entry, zipwrite::file("x/ok.txt", "fine")};
+        Call call;
+        call.archive = t.save("deep.zip", a);
+        call.names = {c.entry.name};
+        call.dirNames = true;
+        EXPECT_EQ(call.run(), 0);
+        EXPECT_EQ(call.codes(), std::vector<int32_t>{code(c.error)});
+        EXPECT_EQ(t.listOut(), *c.before ? Names{std::string(c.before) + "\\"} : Names{});
+        call.names = {"x/ok.txt"};
+        EXPECT_EQ(call.run(), 1); // a later entry still makes its folders
+        EXPECT_EQ(contentOf(t.out() + "x\\ok.txt"), "fine");
     }
 }
 

@@ -1,0 +1,85 @@
+#include "NewerApi.h"
+#include <atomic>
+#include <cstdio>
+
+namespace unz {
+namespace {
+
+template <class F>
+F find(HMODULE module, const char* name) {
+    return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+NewerApi resolve() {
+    NewerApi api;
+#ifndef UNZDLL_OLDEST_API
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    api.moveFileEx = find<NewerApi::MoveFileExFn>(kernel, "MoveFileExA");
+    api.getFileAttributesEx = find<NewerApi::GetFileAttributesExFn>(kernel, "GetFileAttributesExA");
+#endif
+    return api;
+}
+
+bool attributesByFind(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+    if (path.find_first_of("*?") != std::string::npos) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    WIN32_FIND_DATAA found;
+    const HANDLE h = FindFirstFileA(path.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FindClose(h);
+    data.dwFileAttributes = found.dwFileAttributes;
+    data.ftCreationTime = found.ftCreationTime;
+    data.ftLastAccessTime = found.ftLastAccessTime;
+    data.ftLastWriteTime = found.ftLastWriteTime;
+    data.nFileSizeHigh = found.nFileSizeHigh;
+    data.nFileSizeLow = found.nFileSizeLow;
+    return true;
+}
+
+// Windows 95/98 export MoveFileExA but fail it: the old file is renamed
+// aside, the new one moved in, and the old one put back if that fails.
+bool replaceByRenames(const std::string& from, const std::string& to) {
+    const DWORD attributes = GetFileAttributesA(to.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return MoveFileA(from.c_str(), to.c_str()) != 0;
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    static std::atomic<unsigned> serial{0};
+    char name[40];
+    std::snprintf(name, sizeof name, "~unz%lx_%x.old", GetCurrentProcessId(), serial++);
+    const std::string aside = to.substr(0, to.rfind('\\') + 1) + name;
+    if (!MoveFileA(to.c_str(), aside.c_str())) return false;
+    if (!MoveFileA(from.c_str(), to.c_str())) {
+        const DWORD why = GetLastError();
+        MoveFileA(aside.c_str(), to.c_str());
+        SetLastError(why);
+        return false;
+    }
+    DeleteFileA(aside.c_str());
+    return true;
+}
+
+}  // namespace
+
+const NewerApi& NewerApi::get() {
+    static const NewerApi api = resolve();
+    return api;
+}
+
+bool fileAttributes(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+    if (const auto ex = NewerApi::get().getFileAttributesEx) return ex(path.c_str(), GetFileExInfoStandard, &data) != 0;
+    return attributesByFind(path, data);
+}
+
+bool moveFile(const std::string& from, const std::string& to, bool replace) {
+    if (const auto ex = NewerApi::get().moveFileEx) {
+        if (ex(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) return true;
+        if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
+    }
+    return replace ? replaceByRenames(from, to) : MoveFileA(from.c_str(), to.c_str()) != 0;
+}
+
+}  // namespace unz
