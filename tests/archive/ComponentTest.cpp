@@ -1,7 +1,8 @@
 // The component object: values after construction and the property setters.
 #include <gtest/gtest.h>
 
-#include "../vcl/Forms.h"
+#include "Forms.h"
+#include "Fixtures.h"
 #include "TestZip.h"
 
 namespace {

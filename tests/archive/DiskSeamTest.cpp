@@ -3,9 +3,11 @@
 // the fixed drive.
 #include <gtest/gtest.h>
 
-#include "../vcl/Forms.h"
+#include "Forms.h"
 #include "Fixtures.h"
 #include "TestZip.h"
+#include "DiskSystem.h"
+#include "ZipDir.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 // disk of a spanned set, N: is empty.
 #include <gtest/gtest.h>
 
-#include "../vcl/Forms.h"
+#include "Forms.h"
 #include "Fixtures.h"
 #include "TestZip.h"
+#include "DiskSystem.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "../vcl/Forms.h"
+#include "Forms.h"
 #include "Fixtures.h"
 #include "TestZip.h"
 

@@ -1,7 +1,8 @@
 // Numbered messages: the string table, the exception and the two reports.
 #include <gtest/gtest.h>
 
-#include "../vcl/Forms.h"
+#include "Forms.h"
+#include "Fixtures.h"
 #include "TestZip.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
-// The component with its inner state and routines opened up for tests, and
-// a recorder of every message box our own process shows.
+// The component with its inner state and routines opened up for tests,
+// recorders of its events, and a watcher that reads and answers every message
+// box our own process shows.
 #include <windows.h>
 
 #include <algorithm>
@@ -71,6 +72,15 @@ inline void RecordMessages(TestZip& zip, std::vector<Report>& into) {
     zip.OnMessage = [&zip, &into](TObject* sender, int code, const String& text) {
         EXPECT_EQ(sender, &zip);
         into.push_back({code, text, zip.ErrCode()});
+    };
+}
+
+// One OnProgress call, as text: "<kind> <name> <size>".
+inline void RecordProgress(TestZip& zip, std::vector<std::string>& into) {
+    static const char* kinds[] = {"begin", "advance", "end", "files", "bytes"};
+    zip.OnProgress = [&zip, &into](TObject* sender, ProgressType kind, const String& name, long size) {
+        EXPECT_EQ(sender, &zip);
+        into.push_back(std::string(kinds[kind]) + " " + name + " " + std::to_string(size));
     };
 }
 

@@ -1,12 +1,16 @@
 // Extract against a stand-in library (double\UNZDLL.DLL) that hands each
 // call to hooks of this program, and against our real UNZDLL.DLL.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 
-#include "../../vcl/Forms.h"
-#include "ZipKit.h"
-#include "double/DoubleHooks.h"
+#include "Forms.h"
+#include "Fixtures.h"
+#include "TestZip.h"
+#include "UnzRecords.h"
+#include "DoubleHooks.h"
 
 namespace {
 
@@ -120,7 +124,7 @@ protected:
             seen.push_back(Snapshot(params, version < 152, zip));
             return onExec ? onExec(params) : static_cast<int32_t>(seen.back().names.size());
         };
-        zipwrite::save(archive, zipwrite::build(kit::ThreeFiles()));
+        zipwrite::save(archive, zipwrite::build(fx::ThreeFiles()));
         zip.Unattended = true;
         zip.SetDLLDirectory(DoubleDir());
         zip.SetFileName(archive);
@@ -285,7 +289,7 @@ TEST_F(ExtractTest, NoNamesAndManyNames) {
     seen.clear();
     for (const auto& n : names) zip.FSpecArgs()->Add(n);
     zip.FSpecArgs()->Add("one too many");
-    std::vector<Seen> messages;
+    std::vector<Report> messages;
     RecordMessages(zip, messages);
     zip.Extract();
     EXPECT_TRUE(seen.empty());
@@ -324,7 +328,7 @@ TEST_F(ExtractTest, NoArchive) {
 
 TEST_F(ExtractTest, LibraryNotLoadable) {
     zip.SetDLLDirectory(dir.Path());  // no library there, nor beside this program
-    std::vector<Seen> messages;
+    std::vector<Report> messages;
     RecordMessages(zip, messages);
     for (int i = 1; i <= 2; ++i) {
         zip.FSpecArgs()->Add("raw.bin");
@@ -430,7 +434,7 @@ TEST_F(ExtractTest, LibraryFaults) {
             SCOPED_TRACE(std::string(c.what) + (loadFirst ? ", loaded by the owner" : ""));
             if (loadFirst) zip.Load_Unz_Dll();
             onExec = c.exec;
-            std::vector<Seen> messages;
+            std::vector<Report> messages;
             RecordMessages(zip, messages);
             Names({"raw.bin", "last.txt"});
             zip.Extract();
@@ -478,7 +482,7 @@ TEST_F(ExtractTest, HandlerExceptionStopsTheLibrary) {
 
 TEST_F(ExtractTest, UnattendedEncryptedWithoutPassword) {
     zip.AddOptions = AddOpts{AddEncrypt};
-    std::vector<Seen> messages;
+    std::vector<Report> messages;
     RecordMessages(zip, messages);
     Names({"raw.bin"});
     zip.Extract();
@@ -490,7 +494,7 @@ TEST_F(ExtractTest, UnattendedEncryptedWithoutPassword) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].password, filler);
     EXPECT_EQ(zip.ErrCode(), 10502);
-    EXPECT_EQ(messages, (std::vector<Seen>{{0, "Warning - Unattended Extract: possible not all files extracted", 10502}}));
+    EXPECT_EQ(messages, (std::vector<Report>{{0, "Warning - Unattended Extract: possible not all files extracted", 10502}}));
 
     // A given password is kept.
     zip.Password = "given";
@@ -504,7 +508,7 @@ struct SpannedArchive {
     SpannedArchive() {
         zipwrite::SpanOptions o;
         o.volumeSize = 3000;
-        volumes = zipwrite::buildSpanned(kit::ThreeFiles(), o);
+        volumes = zipwrite::buildSpanned(fx::ThreeFiles(), o);
         zipwrite::saveNumbered(volumes, dir / "set000.zip", false);
         last = zipwrite::volumeFileName(dir / "set000.zip", static_cast<unsigned>(volumes.size()));
     }
@@ -538,7 +542,7 @@ TEST_F(ExtractTest, SpannedArchiveIsJoinedForTheCallOnly) {
         EXPECT_EQ(joined.rfind(c.folder + "zip", 0), 0u) << joined;
         EXPECT_EQ(joined.substr(joined.size() - 4), ".zip");
         EXPECT_TRUE(seen[0].archiveExisted);
-        EXPECT_EQ(seen[0].archiveBytes, kit::JoinedBytes(kit::ThreeFiles(), set.volumes));
+        EXPECT_EQ(seen[0].archiveBytes, fx::JoinedBytes(fx::ThreeFiles(), set.volumes));
         EXPECT_FALSE(ts::FileExists(joined));
         EXPECT_FALSE(DoubleLoaded());
     }
@@ -564,7 +568,7 @@ TEST_F(ExtractTest, FaultWhileUsingAJoinedArchiveLeavesNoCopy) {
     Names({"raw.bin"});
     zip.Extract();
     EXPECT_EQ(zip.ErrCode(), 10501);
-    EXPECT_TRUE(kit::FilesLike(work.Path(), "zip*").empty());
+    EXPECT_TRUE(fx::FilesLike(work.Path(), "zip*").empty());
 }
 
 TEST(ExtractReal, SpannedSetThroughOurLibrary) {
@@ -577,15 +581,15 @@ TEST(ExtractReal, SpannedSetThroughOurLibrary) {
     zip.SetDLLDirectory(ts::ThisExeDir() + "\\real");
     zip.SetFileName(set.last);
     zip.ExtrBaseDir = target.Path();
-    zipwrite::Archive a = kit::ThreeFiles();
+    zipwrite::Archive a = fx::ThreeFiles();
     for (const auto& e : zip.ZipContents()) {
         zip.FSpecArgs()->Add(e->FileName);
         zip.Extract();
         EXPECT_EQ(zip.SuccessCount(), 1) << e->FileName << ": " << zip.Message();
     }
-    EXPECT_EQ(ts::ReadFile(target / "readme.txt"), kit::Str(a.entries[0].data));
-    EXPECT_EQ(ts::ReadFile(target / "raw.bin"), kit::Str(a.entries[1].data));
-    EXPECT_EQ(ts::ReadFile(target / "last.txt"), kit::Str(a.entries[2].data));
+    EXPECT_EQ(ts::ReadFile(target / "readme.txt"), fx::Str(a.entries[0].data));
+    EXPECT_EQ(ts::ReadFile(target / "raw.bin"), fx::Str(a.entries[1].data));
+    EXPECT_EQ(ts::ReadFile(target / "last.txt"), fx::Str(a.entries[2].data));
     SetCurrentDirectoryA(start);
     zip.Unload_Unz_Dll();
 }

@@ -1,9 +1,14 @@
 // The component's joining of spanned sets: numbered files on a fixed drive,
 // and labelled removable disks played through the disk seam.
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 
-#include "ZipKit.h"
+#include "Forms.h"
+#include "Fixtures.h"
+#include "TestZip.h"
+#include "DiskSystem.h"
 
 namespace {
 
@@ -27,15 +32,15 @@ struct NumberedSet {
 };
 
 TEST(Join, NumberedSetListedAsLastVolume) {
-    NumberedSet set(kit::ThreeFiles());
+    NumberedSet set(fx::ThreeFiles());
     ASSERT_EQ(set.volumes.size(), 3u);
-    kit::SetWriteTime(set.Last(), (25 << 9) | (6 << 5) | 15, (10 << 11) | (20 << 5) | 4);
+    fx::SetWriteTime(set.Last(), (25 << 9) | (6 << 5) | 15, (10 << 11) | (20 << 5) | 4);
     TestZip zip;
     zip.Unattended = true;
     zip.SetFileName(set.Last());
     ASSERT_EQ(zip.Count(), 3);
     ASSERT_EQ(zip.LastDiskNr, 2);
-    std::vector<Seen> messages;
+    std::vector<Report> messages;
     RecordMessages(zip, messages);
     std::vector<std::string> progress;
     RecordProgress(zip, progress);
@@ -46,14 +51,14 @@ TEST(Join, NumberedSetListedAsLastVolume) {
     // zip<hex>.zip in the work folder, alone there; the set itself untouched.
     EXPECT_EQ(out.rfind(set.work.Path() + "\\zip", 0), 0u) << out;
     EXPECT_EQ(out.substr(out.size() - 4), ".zip");
-    EXPECT_EQ(kit::FilesLike(set.work.Path(), "*.*").size(), 3u);  // ".", ".." and the joined file
-    EXPECT_EQ(ts::ReadFile(out), kit::JoinedBytes(set.archive, set.volumes));
-    FILETIME joined = kit::WriteTime(out), last = kit::WriteTime(set.Last());
+    EXPECT_EQ(fx::FilesLike(set.work.Path(), "*.*").size(), 3u);  // ".", ".." and the joined file
+    EXPECT_EQ(ts::ReadFile(out), fx::JoinedBytes(set.archive, set.volumes));
+    FILETIME joined = fx::WriteTime(out), last = fx::WriteTime(set.Last());
     EXPECT_EQ(CompareFileTime(&joined, &last), 0);
-    for (unsigned n = 1; n <= 3; ++n) EXPECT_EQ(ts::ReadFile(set.Volume(n)), kit::Str(set.volumes[n - 1]));
+    for (unsigned n = 1; n <= 3; ++n) EXPECT_EQ(ts::ReadFile(set.Volume(n)), fx::Str(set.volumes[n - 1]));
 
     // Copying notes reach the event only.
-    std::vector<Seen> copying = {{0, "Copying: docs\\readme.txt", 0}, {0, "Copying: raw.bin", 0},
+    std::vector<Report> copying = {{0, "Copying: docs\\readme.txt", 0}, {0, "Copying: raw.bin", 0},
                                  {0, "Copying: last.txt", 0}};
     EXPECT_EQ(messages, copying);
     EXPECT_EQ(zip.ErrCode(), 0);
@@ -102,7 +107,7 @@ TEST(Join, NumberedSetListedAsEarlierVolume) {
     for (Case c : {Case{1, 11037, "This is the first disk in a backup set,\nplease insert the last disk of this set"},
                    Case{2, 11038, "This is the 2th disk in a backup set,\nplease insert the last disk of this set"}}) {
         SCOPED_TRACE(c.volume);
-        NumberedSet set(kit::ThreeFiles());
+        NumberedSet set(fx::ThreeFiles());
         TestZip zip;
         BoxWatcher boxes;
         std::vector<std::string> progress;
@@ -113,14 +118,14 @@ TEST(Join, NumberedSetListedAsEarlierVolume) {
         EXPECT_EQ(zip.Message(), c.text);
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.text});
         EXPECT_EQ(out, "");
-        EXPECT_EQ(kit::FilesLike(set.work.Path(), "zip*").size(), 0u);
+        EXPECT_EQ(fx::FilesLike(set.work.Path(), "zip*").size(), 0u);
         EXPECT_EQ(progress, std::vector<std::string>{"end  0"});  // the end is reported after a failure too
         EXPECT_FALSE(zip.Busy);
     }
 }
 
 TEST(Join, BrokenSetRemovesThePartialFile) {
-    zipwrite::Archive a = kit::ThreeFiles();
+    zipwrite::Archive a = fx::ThreeFiles();
     a.entries[2].localCompressedSize = 100000;  // runs past the last volume
     NumberedSet set(a);
     TestZip zip;
@@ -129,11 +134,11 @@ TEST(Join, BrokenSetRemovesThePartialFile) {
     EXPECT_EQ(zip.ReadSpan(set.Last(), out), -7);
     EXPECT_EQ(zip.ErrCode(), 11021);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(kit::FilesLike(set.work.Path(), "zip*").size(), 0u);
+    EXPECT_EQ(fx::FilesLike(set.work.Path(), "zip*").size(), 0u);
 }
 
 TEST(Join, WorkFolderThatCannotHoldFiles) {
-    NumberedSet set(kit::ThreeFiles());
+    NumberedSet set(fx::ThreeFiles());
     TestZip zip;
     zip.Unattended = true;
     String out = set.work.Path() + "\\missing\\";
@@ -180,7 +185,7 @@ private:
 };
 
 TEST(Join, FloppySetAsksForTheLastDiskThenEachInTurn) {
-    zipwrite::Archive a = kit::ThreeFiles();
+    zipwrite::Archive a = fx::ThreeFiles();
     zipwrite::SpanOptions o;
     o.volumeSize = 3000;
     o.centralOnLastVolume = true;
@@ -196,7 +201,7 @@ TEST(Join, FloppySetAsksForTheLastDiskThenEachInTurn) {
     BoxWatcher boxes;
     String out = work.Path() + "\\";
     ASSERT_EQ(zip.ReadSpan(file, out), 0) << zip.Message();
-    EXPECT_EQ(ts::ReadFile(out), kit::JoinedBytes(a, volumes));
+    EXPECT_EQ(ts::ReadFile(out), fx::JoinedBytes(a, volumes));
     std::string drv = "\nin drive: " + file.substr(0, 1);
     EXPECT_EQ(disks.prompts, (std::vector<std::string>{
                                  "Please insert last disk" + drv + " [stop]",
@@ -210,7 +215,7 @@ TEST(Join, FloppySetAsksForTheLastDiskThenEachInTurn) {
 }
 
 TEST(Join, FloppyPromptCancelled) {
-    zipwrite::Archive a = kit::ThreeFiles();
+    zipwrite::Archive a = fx::ThreeFiles();
     zipwrite::SpanOptions o;
     o.volumeSize = 3000;
     std::vector<Bytes> volumes = zipwrite::buildSpanned(a, o);
@@ -220,17 +225,17 @@ TEST(Join, FloppyPromptCancelled) {
     disks.Insert(1);
     TestZip zip;
     zip.SetDiskSystem(&disks);
-    std::vector<Seen> messages;
+    std::vector<Report> messages;
     RecordMessages(zip, messages);
     BoxWatcher boxes;
     String out = work.Path() + "\\";
     EXPECT_EQ(zip.ReadSpan(file, out), -7);
     EXPECT_EQ(disks.prompts.size(), 1u);
     EXPECT_EQ(zip.ErrCode(), 11007);
-    EXPECT_EQ(messages, (std::vector<Seen>{{0, "User canceled operation", 0}}));
+    EXPECT_EQ(messages, (std::vector<Report>{{0, "User canceled operation", 0}}));
     EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_EQ(out, "");
-    EXPECT_EQ(kit::FilesLike(work.Path(), "zip*").size(), 0u);
+    EXPECT_EQ(fx::FilesLike(work.Path(), "zip*").size(), 0u);
     EXPECT_FALSE(zip.Busy);
     zip.SetDiskSystem(nullptr);
 }

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "SpanJoin.h"
+#include "ZipDir.h"
 #include "ZipMsg.h"
 #include "ZipWriter.h"
 
@@ -94,17 +96,13 @@ Bytes Expected(const zipwrite::Archive& a, const ZipEndOfCentral& lastEnd) {
     return b;
 }
 
-std::string Text(size_t n, char seed) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += static_cast<char>(seed + (i * 7 + i / 13) % 26);
-    return s;
-}
-
+// The fixtures' ThreeFiles, smaller and without a comment: the cases cut it
+// into short volumes.
 zipwrite::Archive ThreeFiles() {
     zipwrite::Archive a;
-    a.entries.push_back(zipwrite::file("docs/readme.txt", Text(700, 'a')));
-    a.entries.push_back(zipwrite::file("raw.bin", Text(900, 'b'), zipwrite::kStored));
-    a.entries.push_back(zipwrite::file("last.txt", Text(500, 'c'), zipwrite::kStored));
+    a.entries.push_back(zipwrite::file("docs/readme.txt", fx::Text(700, 'a')));
+    a.entries.push_back(zipwrite::file("raw.bin", fx::Text(900, 'b'), zipwrite::kStored));
+    a.entries.push_back(zipwrite::file("last.txt", fx::Text(500, 'c'), zipwrite::kStored));
     return a;
 }
 
@@ -238,8 +236,8 @@ TEST(JoinCore, NoEntries) {
 
 TEST(JoinCore, EventsInOrder) {
     zipwrite::Archive a;
-    a.entries.push_back(zipwrite::file("dir/one.txt", Text(10, 'a'), zipwrite::kStored));
-    a.entries.push_back(zipwrite::file("two.txt", Text(9000, 'b'), zipwrite::kStored));
+    a.entries.push_back(zipwrite::file("dir/one.txt", fx::Text(10, 'a'), zipwrite::kStored));
+    a.entries.push_back(zipwrite::file("two.txt", fx::Text(9000, 'b'), zipwrite::kStored));
     a.entries[1].dataDescriptor = true;
     zipwrite::SpanOptions o;
     o.volumeSize = 5000;

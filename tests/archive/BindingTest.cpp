@@ -1,5 +1,7 @@
 // Finding, loading and unloading UNZDLL.DLL, and the messages on the way.
 #include <gtest/gtest.h>
+
+#include "Fixtures.h"
 #include "TestZip.h"
 
 namespace {

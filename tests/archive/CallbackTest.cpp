@@ -1,9 +1,13 @@
 // The library callback, called as the library calls it, with records made here.
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
-#include "ZipKit.h"
+#include "Fixtures.h"
+#include "TestZip.h"
+#include "UnzRecords.h"
 
 namespace {
 
@@ -32,7 +36,7 @@ struct Case {
     std::vector<std::string> progress;  // with OnProgress assigned
     int errCode;                        // ErrCode afterwards (77 before)
     std::string message;                // Message afterwards ("before" before)
-    std::vector<Seen> events;
+    std::vector<Report> events;
 };
 
 TEST(Callback, ReportsBecomeEvents) {
@@ -61,7 +65,7 @@ TEST(Callback, ReportsBecomeEvents) {
             zip.FMessage = "before";
             std::vector<std::string> progress;
             if (withProgress) RecordProgress(zip, progress);
-            std::vector<Seen> events;
+            std::vector<Report> events;
             RecordMessages(zip, events);
             Record rec(&zip, c.action, c.error, c.size, c.text);
             EXPECT_EQ(CallbackZip::ZCallback(&rec.r), 0);
@@ -75,13 +79,13 @@ TEST(Callback, ReportsBecomeEvents) {
 
 TEST(Callback, FindsItsComponentThroughCaller) {
     CallbackZip one, two;
-    std::vector<Seen> first, second;
+    std::vector<Report> first, second;
     RecordMessages(one, first);
     RecordMessages(two, second);
     Record rec(&two, ActMessage, 1, 0, "for two");
     CallbackZip::ZCallback(&rec.r);
     EXPECT_TRUE(first.empty());
-    EXPECT_EQ(second, (std::vector<Seen>{{1, "for two", 1}}));
+    EXPECT_EQ(second, (std::vector<Report>{{1, "for two", 1}}));
     EXPECT_EQ(one.Message(), "");
 }
 
