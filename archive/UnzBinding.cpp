@@ -45,6 +45,10 @@ void TZipBuilder::Load_Unz_Dll() {
     ErrorModeScope quiet(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     // A plain name must not find a planted copy in the current folder.
     KeepCurrentFolderOutOfSearch();
+    // An earlier library's addresses must not outlive a report that raises
+    // before the new ones are found: they point into a module already freed.
+    UnzExec = nullptr;
+    UnzVersion = nullptr;
     try {
         HMODULE module = LoadLibraryA(name.c_str());
         if (!module) {

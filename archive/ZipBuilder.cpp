@@ -157,20 +157,31 @@ void TZipBuilder::List() {
     if (Screen) Screen->SetCursor(crHourGlass);
     try {
         ReadDirectory();
-    } catch (const EZipBuilder& e) {
-        ShowExceptionError(e);
-        FZipFileName.clear();
-    } catch (const ZipFormatError& e) {
-        ShowExceptionError(EZipBuilder(e.Id, true));
-        FZipFileName.clear();
-    } catch (const std::bad_alloc&) {
-        ShowZipMessage(ZM_NoMemory, "");
-        FZipFileName.clear();
     } catch (...) {
-        ShowZipMessage(ZM_ListUnknownError, "");
+        ReportListFailure();
         FZipFileName.clear();
     }
+    // The closing part, after every outcome: the file is free for writers again.
     if (Screen) Screen->SetCursor(crDefault);
     InFile.Close();
     if (OnDirUpdate) OnDirUpdate(this);
+}
+
+void TZipBuilder::ReportListFailure() {
+    try {
+        try {
+            throw;
+        } catch (const EZipBuilder& e) {
+            ShowExceptionError(e);
+        } catch (const ZipFormatError& e) {
+            ShowExceptionError(EZipBuilder(e.Id, true));
+        } catch (const std::bad_alloc&) {
+            ShowZipMessage(ZM_NoMemory, "");
+        } catch (...) {
+            ShowZipMessage(ZM_ListUnknownError, "");
+        }
+    } catch (...) {
+        // A report handler that raises must not skip the closing part, and
+        // nothing leaves a property write.
+    }
 }

@@ -227,3 +227,37 @@ TEST_F(Binding, UnattendedSuppressesTheBoxesButNotTheEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+// A report that raises while a new library is bound must not leave the
+// addresses of a library already unloaded behind.
+TEST_F(Binding, ARaisingReportLeavesNoAddressOfAnUnloadedLibrary) {
+    zip.SetDLLDirectory(kReal);
+    zip.Load_Unz_Dll();
+    ASSERT_NE(zip.UnzDllExecEntry(), nullptr);
+    zip.Unload_Unz_Dll();
+
+    zip.Trace = true;  // 10701 comes before the entry points are looked up
+    zip.OnMessage = [](TObject*, int, const String&) { throw Exception("from a handler"); };
+    zip.SetDLLDirectory(kNoVersion);
+    zip.Load_Unz_Dll();
+    ASSERT_TRUE(zip.UnzDllLoaded());
+    EXPECT_EQ(zip.UnzDllExecEntry(), nullptr);
+    ASSERT_EQ(zip.ErrCode(), 10701);
+    EXPECT_EQ(zip.GetUnzVers(), 0);  // the old version entry would run freed code
+
+    // Extract finds nothing to call and reports nothing more.
+    ts::TempDir dir("stale");
+    std::string archive = dir / "one.zip";
+    zipwrite::save(archive, zipwrite::build(fx::Plain(1)));
+    zip.OnMessage = nullptr;
+    zip.Trace = false;
+    zip.SetFileName(archive);
+    zip.FSpecArgs()->Add("a.txt");
+    zip.Extract();
+    EXPECT_EQ(zip.SuccessCount(), 0);
+    EXPECT_EQ(zip.ErrCode(), 0);
+}
+
+}  // namespace
