@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
+#include "LateKernel32.h"
 #include "TestZip.h"
 
 namespace {
@@ -164,19 +165,44 @@ TEST_F(Binding, LoadsUnderTheQuietErrorModeAndRestoresItAfterASuccess) {
 }
 
 // Safe form: a library planted in the current folder is never picked up,
-// while the program's own folder still is.
+// while the program's own folder still is; also where the system cannot take
+// the current folder out of the search (no SetDllDirectoryA): there the
+// program's copy is loaded by full path.
 TEST_F(Binding, SearchesTheProgramFolderButNotTheCurrentFolder) {
-    SetCurrentDirectoryA(kNoExec.c_str());
+    for (bool oldSystem : {false, true}) {
+        SCOPED_TRACE(oldSystem ? "without SetDllDirectoryA" : "with SetDllDirectoryA");
+        PretendOldKernel32(oldSystem);
+        reports.clear();
+        DeleteFileA(besideExe_.c_str());
+        SetCurrentDirectoryA(kNoExec.c_str());
+        zip.Load_Unz_Dll();
+        EXPECT_FALSE(zip.UnzDllLoaded());
+        EXPECT_EQ(codes(reports), std::vector<int>{10704});
+
+        reports.clear();
+        ASSERT_TRUE(CopyFileA((kReal + "\\UNZDLL.DLL").c_str(), besideExe_.c_str(), FALSE));
+        zip.Load_Unz_Dll();
+        EXPECT_TRUE(zip.UnzDllLoaded());
+        EXPECT_TRUE(sameFolder(loadedFolder(), ts::ThisExeDir())) << loadedFolder();
+        EXPECT_TRUE(reports.empty());
+        zip.Unload_Unz_Dll();
+
+        // DLLDirectory still wins.
+        zip.SetDLLDirectory(kNoVersion);
+        zip.Load_Unz_Dll();
+        EXPECT_TRUE(sameFolder(loadedFolder(), kNoVersion)) << loadedFolder();
+        zip.Unload_Unz_Dll();
+        zip.SetDLLDirectory("");
+    }
+    // Without SetDllDirectoryA the system search is not used at all: a copy
+    // found only through PATH is not loaded.
+    DeleteFileA(besideExe_.c_str());
+    searchPathHolds(kReal);
+    reports.clear();
     zip.Load_Unz_Dll();
     EXPECT_FALSE(zip.UnzDllLoaded());
     EXPECT_EQ(codes(reports), std::vector<int>{10704});
-
-    reports.clear();
-    ASSERT_TRUE(CopyFileA((kReal + "\\UNZDLL.DLL").c_str(), besideExe_.c_str(), FALSE));
-    zip.Load_Unz_Dll();
-    EXPECT_TRUE(zip.UnzDllLoaded());
-    EXPECT_TRUE(sameFolder(loadedFolder(), ts::ThisExeDir())) << loadedFolder();
-    EXPECT_TRUE(reports.empty());
+    PretendOldKernel32(false);
 }
 
 TEST_F(Binding, GetUnzVersLoadsForTheQueryAndUnloadsAgain) {
