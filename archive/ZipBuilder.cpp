@@ -1,6 +1,7 @@
 // The component object and its directory reader.
 #include "ZipBuilder.h"
 #include "PathParts.h"
+#include "Zip64End.h"
 
 #include <cstdlib>
 #include <new>
@@ -130,20 +131,25 @@ void TZipBuilder::ReadDirectory() {
     // The short-header test compares DiskNr with the last volume, so it must
     // name the volume actually open.
     DiskNr = record.ThisDiskNr;
-    int64_t start = CentralStartBefore(ZipEndOffset, record);
+    FileSource raw(InFile);
+    int64_t start = 0;
+    uint64_t entries = record.TotalEntries;
     if (record.ThisDiskNr != record.CentralDiskNr) {
         GetNewDisk(record.CentralDiskNr);
         // The directory starts on an earlier volume: only the stated offset
         // can say where, since nothing on the last volume locates it.
         start = record.CentralOffset;
-    } else if (record.CentralOffset != start) {
-        ShowZipMessage(ZM_WrongCentralStart, "");
+    } else {
+        const int64_t endRecordPos = ZipEndOffset - record.CommentLength - ZipEndSize;
+        const CentralExtent dir = LocateCentralDirectory(raw, endRecordPos, record);
+        start = dir.foundStart;
+        entries = dir.totalEntries;
+        if (dir.statedOffset != static_cast<uint64_t>(start)) ShowZipMessage(ZM_WrongCentralStart, "");
     }
-    FileSource raw(InFile);
     BufferedSource src(raw);
     if (!src.Seek(start)) throw EZipBuilder(ZM_ListSeekError, true);
     ListHooks hooks(*this, src, record.ThisDiskNr);
-    ReadCentralDirectory(src, record.TotalEntries, FZipContents, hooks);
+    ReadCentralDirectory(src, static_cast<unsigned>(entries), FZipContents, hooks);
 }
 
 void TZipBuilder::List() {

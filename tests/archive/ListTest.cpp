@@ -363,3 +363,23 @@ TEST_F(ListTest, ARaisingReportHandlerSkipsNoClosingPart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Past 65535 entries the end record's counts are saturated and a Zip64 end
+// record holds the real ones: every entry is listed, without a warning.
+TEST_F(ListTest, AZip64EndRecordListsEveryEntry) {
+    zipwrite::Archive a = fx::Plain(70000);
+    for (bool saturateOffsets : {true, false}) {
+        SCOPED_TRACE(saturateOffsets ? "offsets saturated too" : "counts saturated");
+        Lister l;
+        l.zip.SetFileName(Save("many.zip", fx::WithZip64End(a, saturateOffsets)));
+        EXPECT_TRUE(l.reports.empty()) << l.reports.front().text;
+        ASSERT_EQ(l.zip.Count(), 70000);
+        EXPECT_EQ(l.Names(), fx::Names(a));
+        EXPECT_EQ(l.zip.LastDiskNr, 0);
+        ExpectClosed(l.zip);
+    }
+}
+
+}  // namespace
