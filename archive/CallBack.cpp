@@ -3,9 +3,10 @@
 
 #include <cstring>
 
-#include "../vcl/Forms.h"
+#include "Forms.h"
 #include "SehGuard.h"
 #include "ZipBuilder.h"
+#include "ZipMsg.h"
 
 namespace {
 

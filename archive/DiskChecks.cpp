@@ -5,7 +5,9 @@
 
 #include <cctype>
 
-#include "../vcl/Forms.h"
+#include "ErrorMode.h"
+#include "Forms.h"
+#include "ZipMsg.h"
 
 UINT DiskSystem::DriveType(const std::string& root) { return GetDriveTypeA(root.c_str()); }
 

@@ -21,16 +21,3 @@ public:
 
 // Volumes on these drives are numbered files, not disks to insert.
 inline bool IsFixedOrRemote(UINT driveType) { return driveType == DRIVE_FIXED || driveType == DRIVE_REMOTE; }
-
-// Sets the process error mode while it lives, so that a drive that is not
-// ready fails a call instead of showing a system box.
-class ErrorModeScope {
-public:
-    explicit ErrorModeScope(UINT mode) : old_(SetErrorMode(mode)) {}
-    ~ErrorModeScope() { SetErrorMode(old_); }
-    ErrorModeScope(const ErrorModeScope&) = delete;
-    ErrorModeScope& operator=(const ErrorModeScope&) = delete;
-
-private:
-    UINT old_;
-};

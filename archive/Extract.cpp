@@ -4,9 +4,10 @@
 #include <memory>
 #include <new>
 
-#include "../vcl/Dialogs.h"
+#include "Dialogs.h"
 #include "CallBack.h"
 #include "ZipBuilder.h"
+#include "ZipMsg.h"
 
 namespace {
 

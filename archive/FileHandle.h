@@ -1,26 +1,7 @@
 #pragma once
 #include <windows.h>
+#include "Handles.h"
 #include "ZipDir.h"
-
-// An open Win32 file; closed when it goes. "Not open" is INVALID_HANDLE_VALUE
-// (the component's -1).
-class FileHandle {
-public:
-    FileHandle() = default;
-    ~FileHandle() { Close(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-
-    // Opens for reading, denying writes to others.
-    bool OpenRead(const String& name);
-    void Reset(HANDLE h) { Close(); h_ = h; }
-    void Close();
-    bool IsOpen() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return h_; }
-
-private:
-    HANDLE h_ = INVALID_HANDLE_VALUE;
-};
 
 // Unbuffered bytes of whatever file the handle holds at the time of each call
 // (it may be reopened on another volume in between).

@@ -6,7 +6,10 @@
 
 #include <new>
 
-#include "../vcl/Forms.h"
+#include "FileHandle.h"
+#include "Forms.h"
+#include "SpanJoin.h"
+#include "ZipMsg.h"
 
 namespace {
 

@@ -10,15 +10,6 @@
 
 namespace {
 
-void PutLE16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutLE32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 bool SameNameIgnoringCase(const String& a, const uint8_t* b, size_t len) {
     auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
     for (size_t i = 0; i < len; ++i)
@@ -63,6 +54,15 @@ private:
         }
     }
 
+    // A central header, read whole into h and checked for its signature.
+    ZipCentralHeader ReadCentralHeader(uint8_t (&h)[ZipCentralSize], bool needVolumeEnd) {
+        ReadHeader(h, sizeof h, ZM_CentralReadError, needVolumeEnd);
+        ZipCentralHeader header;
+        if (!ParseCentralHeader(h, sizeof h, header) || header.Signature != ZipCentralSig)
+            throw ZipFormatError(ZM_CentralSigError);
+        return header;
+    }
+
     // Stored names can be up to 65535 bytes: the buffer grows for them.
     uint8_t* ReadName(size_t len, int id) {
         if (buf_.size() < len) buf_.resize(len);
@@ -105,15 +105,15 @@ private:
         table_.resize(end_.TotalEntries);
         for (MDZipData& entry : table_) {
             uint8_t h[ZipCentralSize];
-            ReadHeader(h, sizeof h, ZM_CentralReadError, false);
-            if (GetLE32(h) != ZipCentralSig) throw ZipFormatError(ZM_CentralSigError);
-            uint16_t nameLen = GetLE16(h + 28), extraLen = GetLE16(h + 30), commentLen = GetLE16(h + 32);
+            ZipCentralHeader header = ReadCentralHeader(h, false);
+            uint16_t nameLen = header.FileNameLength;
+            uint64_t extraAndComment = uint64_t{header.ExtraFieldLength} + header.FileCommentLength;
             const uint8_t* name = ReadName(nameLen, ZM_CentralNameError);
             entry.NameLen = nameLen;
             entry.Name.assign(reinterpret_cast<const char*>(name), nameLen);
-            entry.ComprSize = GetLE32(h + 20);
-            totalBytes_ += uint64_t{nameLen} + entry.ComprSize + extraLen + commentLen;
-            Skip(uint64_t{extraLen} + commentLen, ZM_SeekError);
+            entry.ComprSize = header.CompressedSize;
+            totalBytes_ += uint64_t{nameLen} + entry.ComprSize + extraAndComment;
+            Skip(extraAndComment, ZM_SeekError);
         }
     }
 
@@ -123,8 +123,9 @@ private:
         io_.SetReportWrites(true);
         io_.TotalFiles(end_.TotalEntries);
         io_.TotalBytes(static_cast<long>(totalBytes_));
-        uint8_t marker[4];
-        if (Read(marker, 4) < 4 || GetLE32(marker) != ZipSpanSig) throw ZipFormatError(ZM_SpanMarkerError);
+        uint8_t marker[ZipSpanMarkerSize];
+        if (Read(marker, sizeof marker) < sizeof marker || !StartsWithSignature(marker, sizeof marker, ZipSpanSig))
+            throw ZipFormatError(ZM_SpanMarkerError);
         for (unsigned j = 0; j < end_.TotalEntries; ++j) CopyLocalEntry();
         io_.SetReportWrites(false);
     }
@@ -132,10 +133,12 @@ private:
     void CopyLocalEntry() {
         uint8_t h[ZipLocalSize];
         ReadHeader(h, sizeof h, ZM_LocalReadError, true);
-        if (GetLE32(h) != ZipLocalSig) throw ZipFormatError(ZM_LocalSigError);
-        uint16_t flags = GetLE16(h + 6), nameLen = GetLE16(h + 26), extraLen = GetLE16(h + 28);
-        uint32_t compressed = GetLE32(h + 18);
-        bool descriptor = (flags & 8) != 0;
+        ZipLocalHeader header;
+        if (!ParseLocalHeader(h, sizeof h, header) || header.Signature != ZipLocalSig)
+            throw ZipFormatError(ZM_LocalSigError);
+        uint16_t nameLen = header.FileNameLength, extraLen = header.ExtraFieldLength;
+        uint32_t compressed = header.CompressedSize;
+        bool descriptor = (header.Flags & ZipFlagDescriptor) != 0;
         const uint8_t* name = ReadName(nameLen, ZM_LocalNameError);
         MDZipData& entry = table_[Find(name, nameLen, &MDZipData::LocalMatched)];
         entry.JoinedOffset = static_cast<uint32_t>(io_.OutPosition());
@@ -156,31 +159,28 @@ private:
         end_.CentralOffset = static_cast<uint32_t>(io_.OutPosition());
         for (unsigned i = 0; i < end_.TotalEntries; ++i) {
             uint8_t h[ZipCentralSize];
-            ReadHeader(h, sizeof h, ZM_CentralReadError, true);
-            if (GetLE32(h) != ZipCentralSig) throw ZipFormatError(ZM_CentralSigError);
-            uint16_t nameLen = GetLE16(h + 28), extraLen = GetLE16(h + 30), commentLen = GetLE16(h + 32);
+            ZipCentralHeader header = ReadCentralHeader(h, true);
+            uint16_t nameLen = header.FileNameLength;
             const uint8_t* name = ReadName(nameLen, ZM_CentralNameError);
             const MDZipData& entry = table_[Find(name, nameLen, &MDZipData::CentralWritten)];
-            PutLE32(h + 42, entry.JoinedOffset);
-            PutLE16(h + 34, 0);  // DiskNumberStart
+            header.LocalHeaderOffset = entry.JoinedOffset;
+            header.DiskNumberStart = 0;
+            WriteCentralHeader(header, h, sizeof h);
             WriteJoin(h, sizeof h, ZM_CentralWriteError);
             WriteJoin(name, nameLen, ZM_CentralWriteError);
-            RWJoinData(extraLen, ZM_CentralExtraError);
-            RWJoinData(commentLen, ZM_FileCommentError);
+            RWJoinData(header.ExtraFieldLength, ZM_CentralExtraError);
+            RWJoinData(header.FileCommentLength, ZM_FileCommentError);
         }
     }
 
     // The end record as one volume, then the archive comment.
     void CopyEnd() {
+        ZipEndOfCentral joined = end_;
+        joined.Signature = ZipEndSig;
+        joined.ThisDiskNr = 0;
+        joined.CentralDiskNr = 0;
         uint8_t e[ZipEndSize];
-        PutLE32(e, ZipEndSig);
-        PutLE16(e + 4, 0);
-        PutLE16(e + 6, 0);
-        PutLE16(e + 8, end_.EntriesThisDisk);
-        PutLE16(e + 10, end_.TotalEntries);
-        PutLE32(e + 12, end_.CentralSize);
-        PutLE32(e + 16, end_.CentralOffset);
-        PutLE16(e + 20, end_.CommentLength);
+        WriteEndRecord(joined, e, sizeof e);
         WriteJoin(e, sizeof e, ZM_EndWriteError);
         // The end record may start the next volume when the directory filled this one.
         while (AtVolumeEnd() && io_.DiskNr() < end_.ThisDiskNr) io_.GetNewDisk(io_.DiskNr() + 1);

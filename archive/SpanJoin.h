@@ -20,8 +20,6 @@ struct MDZipData {
 };
 using SpanTable = std::vector<MDZipData>;
 
-constexpr int ZipLocalSize = 30;
-constexpr int ZipDescriptorSize = 16;
 constexpr size_t JoinBufferSize = 8192;
 
 // What the joining needs from its owner.

@@ -4,6 +4,9 @@
 #include "LateKernel32.h"
 #include "PathParts.h"
 
+#include "ErrorMode.h"
+#include "ZipMsg.h"
+
 namespace {
 
 HMODULE UnzModule = nullptr;

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "../vcl/Forms.h"
+#include "FileHandle.h"
+#include "Forms.h"
+#include "ZipMsg.h"
 
 TZipBuilder::TZipBuilder(TComponent* owner)
     : TComponent(owner), FSpecArgsList(std::make_unique<TStringList>()) {

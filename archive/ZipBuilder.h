@@ -2,20 +2,35 @@
 // TZipBuilder: the zip archive component of the setup program. Reading an
 // archive's directory, numbered messages, the unzip library binding,
 // extraction, the library callback, disk checks and spanned-archive joining.
+// archive/README.md says which file holds which part.
+//
+// How the setup program uses it (setup/Main.cpp):
+//
+//     TZipBuilder* zip = new TZipBuilder(form);   // owned by the form
+//     zip->Load_Unz_Dll();                        // once, at FormCreate
+//     zip->SetFileName(dir + "_data.dat");        // lists the archive; Count() entries
+//     zip->ExtrBaseDir = WinDir;                  // where the entries go
+//     for (int e = 0; e < zip->Count(); ++e) {    // one Extract per entry,
+//         zip->FSpecArgs()->Add(zip->ZipContents()[e]->FileName);
+//         zip->Extract();                         // so a progress bar moves per file
+//     }
+//     ...the same for each folder archive _<dir>.dat, with its own ExtrBaseDir...
+//     zip->Unload_Unz_Dll();                      // at FormDestroy
+//
+// Failures are numbered messages (ZipMsg.h): ErrCode() and Message() hold the
+// last one; it is shown in a message box unless Unattended, and OnMessage,
+// when assigned, hears it too.
 #include <windows.h>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <vector>
-#include "../vcl/Classes.h"
-#include "../vcl/SysUtils.h"
+#include "Classes.h"
 #include "DiskSystem.h"
-#include "FileHandle.h"
-#include "SpanJoin.h"
-#include "UnzRecords.h"
+#include "Handles.h"
+#include "SysUtils.h"
+#include "UnzRecords.h"  // the callback's and the library entry's types
 #include "ZipDir.h"
-#include "ZipMsg.h"
 
 // A small set of enumeration members, stored in Bits like the class
 // library's sets (one byte, or two for AddOptions).

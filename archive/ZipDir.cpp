@@ -4,47 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-uint16_t GetLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-uint32_t GetLE32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-ZipEndOfCentral DecodeEndRecord(const uint8_t* p) {
-    ZipEndOfCentral r;
-    r.Signature = GetLE32(p);
-    r.ThisDiskNr = GetLE16(p + 4);
-    r.CentralDiskNr = GetLE16(p + 6);
-    r.EntriesThisDisk = GetLE16(p + 8);
-    r.TotalEntries = GetLE16(p + 10);
-    r.CentralSize = GetLE32(p + 12);
-    r.CentralOffset = GetLE32(p + 16);
-    r.CommentLength = GetLE16(p + 20);
-    return r;
-}
-
-uint32_t DecodeCentralHeader(const uint8_t* p, ZipDirEntry& e) {
-    e.VersionMadeBy = p[4];
-    e.HostSystem = p[5];
-    e.VersionNeeded = GetLE16(p + 6);
-    e.Flags = GetLE16(p + 8);
-    e.Method = GetLE16(p + 10);
-    e.ModTime = GetLE16(p + 12);
-    e.ModDate = GetLE16(p + 14);
-    e.Crc32 = GetLE32(p + 16);
-    e.CompressedSize = GetLE32(p + 20);
-    e.UncompressedSize = GetLE32(p + 24);
-    e.FileNameLength = GetLE16(p + 28);
-    e.ExtraFieldLength = GetLE16(p + 30);
-    e.FileCommentLength = GetLE16(p + 32);
-    e.DiskNumberStart = GetLE16(p + 34);
-    e.InternalAttributes = GetLE16(p + 36);
-    e.ExternalAttributes = GetLE32(p + 38);
-    e.LocalHeaderOffset = GetLE32(p + 42);
-    return GetLE32(p);
-}
-
 bool MemorySource::Seek(int64_t pos) {
     if (pos < 0) return false;
     pos_ = pos;
@@ -100,8 +59,6 @@ void BufferedSource::Reset() {
 
 namespace {
 
-bool IsEndSignatureAt(const uint8_t* p) { return p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6; }
-
 // Zero-terminated text semantics: a stored zero byte ends the text.
 void CutAtZero(String& text) {
     size_t z = text.find('\0');
@@ -109,9 +66,10 @@ void CutAtZero(String& text) {
 }
 
 bool IsFirstVolume(ByteSource& src) {
-    uint8_t head[8];
-    return src.Seek(0) && src.Read(head, 8) == 8 && GetLE32(head) == ZipSpanSig &&
-           GetLE32(head + 4) == ZipLocalSig;
+    uint8_t head[ZipSpanMarkerSize + 4];
+    return src.Seek(0) && src.Read(head, sizeof head) == sizeof head &&
+           StartsWithSignature(head, sizeof head, ZipSpanSig) &&
+           StartsWithSignature(head + ZipSpanMarkerSize, sizeof head - ZipSpanMarkerSize, ZipLocalSig);
 }
 
 // Bytes after the stated end are tolerated as padding to a 512-byte block.
@@ -132,9 +90,8 @@ ZipEndSearch FindEndRecord(ByteSource& src) {
 
     uint8_t rec[ZipEndSize];
     if (size >= ZipEndSize && src.Seek(size - ZipEndSize) && src.Read(rec, ZipEndSize) == ZipEndSize &&
-        GetLE32(rec) == ZipEndSig) {
-        s.record = DecodeEndRecord(rec);
-        s.found = true;
+        StartsWithSignature(rec, sizeof rec, ZipEndSig)) {
+        s.found = ParseEndRecord(rec, sizeof rec, s.record);
         return s;
     }
 
@@ -145,9 +102,9 @@ ZipEndSearch FindEndRecord(ByteSource& src) {
 
     // The record 22 bytes from the end was the fast path's; the nearest hit to the end wins.
     for (int64_t p = n - ZipEndSize - 1; p >= 0; --p) {
-        if (!IsEndSignatureAt(&buf[p])) continue;
-        s.record = DecodeEndRecord(&buf[p]);
-        s.found = true;
+        const size_t rest = static_cast<size_t>(n - p);
+        if (!StartsWithSignature(&buf[p], rest, ZipEndSig)) continue;
+        s.found = ParseEndRecord(&buf[p], rest, s.record);
         int64_t commentAt = p + ZipEndSize;
         int64_t statedEnd = commentAt + s.record.CommentLength;
         if (statedEnd != n) {
@@ -186,7 +143,8 @@ void ReadCentralDirectory(ByteSource& src, unsigned totalEntries, ZipDirList& ou
     for (unsigned i = 0; i < totalEntries; ++i) {
         while (src.Read(h, ZipCentralSize) != ZipCentralSize) hooks.ShortHeader();
         ZipDirEntry fields;
-        if (DecodeCentralHeader(h, fields) != ZipCentralSig) throw ZipFormatError(ZM_CentralSigError);
+        if (!ParseCentralHeader(h, sizeof h, fields) || fields.Signature != ZipCentralSig)
+            throw ZipFormatError(ZM_CentralSigError);
         String name = ReadText(src, fields.FileNameLength, ZM_CentralNameError);
         hooks.HostBytes(fields.HostSystem, fields.VersionMadeBy);
         hooks.Convert(name);

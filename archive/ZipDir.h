@@ -10,49 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "ZipRecords.h"
+
 using String = std::string;
 
-constexpr uint32_t ZipEndSig = 0x06054B50;      // "PK" 5 6
-constexpr uint32_t ZipCentralSig = 0x02014B50;  // "PK" 1 2
-constexpr uint32_t ZipLocalSig = 0x04034B50;    // "PK" 3 4
-constexpr uint32_t ZipSpanSig = 0x08074B50;     // "PK" 7 8, first volume of a set
-constexpr int ZipEndSize = 22;
-constexpr int ZipCentralSize = 46;
 // The largest comment (65535) plus the end record.
 constexpr int ZipEndSearchSize = 65535 + ZipEndSize;
 
-// End-of-central-directory record, as stored (22 bytes).
-struct ZipEndOfCentral {
-    uint32_t Signature = 0;
-    uint16_t ThisDiskNr = 0;
-    uint16_t CentralDiskNr = 0;
-    uint16_t EntriesThisDisk = 0;
-    uint16_t TotalEntries = 0;
-    uint32_t CentralSize = 0;
-    uint32_t CentralOffset = 0;
-    uint16_t CommentLength = 0;
-};
-
-// The central header fields after the signature, same order and widths as
-// stored (42 bytes), then the converted name and comment.
-struct ZipDirEntry {
-    uint8_t VersionMadeBy = 0;
-    uint8_t HostSystem = 0;
-    uint16_t VersionNeeded = 0;
-    uint16_t Flags = 0;
-    uint16_t Method = 0;
-    uint16_t ModTime = 0;
-    uint16_t ModDate = 0;
-    uint32_t Crc32 = 0;
-    uint32_t CompressedSize = 0;
-    uint32_t UncompressedSize = 0;
-    uint16_t FileNameLength = 0;
-    uint16_t ExtraFieldLength = 0;
-    uint16_t FileCommentLength = 0;
-    uint16_t DiskNumberStart = 0;
-    uint16_t InternalAttributes = 0;
-    uint32_t ExternalAttributes = 0;
-    uint32_t LocalHeaderOffset = 0;
+// A central header as stored, then the converted name and comment.
+struct ZipDirEntry : ZipCentralHeader {
     String FileName;
     String FileComment;
 };
@@ -65,11 +31,6 @@ public:
     const char* what() const noexcept override { return "zip format error"; }
     int Id;
 };
-
-uint16_t GetLE16(const uint8_t* p);
-uint32_t GetLE32(const uint8_t* p);
-ZipEndOfCentral DecodeEndRecord(const uint8_t* p);               // 22 bytes
-uint32_t DecodeCentralHeader(const uint8_t* p, ZipDirEntry& e);  // 46 bytes; returns the signature
 
 // Random-access bytes. Seeking past the end is allowed (reads then return 0
 // bytes), seeking before the start fails, as with Win32 files.

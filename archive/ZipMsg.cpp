@@ -2,7 +2,8 @@
 // that carries one, and the two ways of reporting.
 #include "ZipBuilder.h"
 
-#include "../vcl/Forms.h"
+#include "Forms.h"
+#include "ZipMsg.h"
 
 namespace {
 

@@ -17,6 +17,35 @@ else()
   set(SAVERKIT_RUN_WINDOWS_TESTS OFF)
 endif()
 
+# Native Clang builds also fuzz (tools/fuzz.sh runs every fuzz_* program).
+if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(SAVERKIT_FUZZ ON)
+else()
+  set(SAVERKIT_FUZZ OFF)
+endif()
+
+# add_core_library(<name> SOURCES <files...> INCLUDE <dirs...> [LINK <libs...>]):
+# a windows.h-free core (named <area>_core), built for every target so native
+# tests can link it. In fuzzing builds it gets a twin <name>_fuzz, compiled with
+# coverage and sanitizers, that the fuzz targets link; the tests link the plain one.
+function(add_core_library name)
+  cmake_parse_arguments(core "" "" "SOURCES;INCLUDE;LINK" ${ARGN})
+  set(variants ${name})
+  if(SAVERKIT_FUZZ)
+    list(APPEND variants ${name}_fuzz)
+  endif()
+  foreach(lib ${variants})
+    add_library(${lib} STATIC ${core_SOURCES})
+    target_include_directories(${lib} PUBLIC ${core_INCLUDE})
+    target_link_libraries(${lib} PUBLIC ${core_LINK})
+  endforeach()
+  if(SAVERKIT_FUZZ)
+    set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -g)
+    target_compile_options(${name}_fuzz PUBLIC ${sanitizers} -fsanitize=fuzzer-no-link)
+    target_link_options(${name}_fuzz PUBLIC ${sanitizers})
+  endif()
+endfunction()
+
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt,
 # so an area's tests or benchmarks need no edit here.
 function(add_area_subfolders)

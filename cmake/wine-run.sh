@@ -4,15 +4,15 @@
 # Under load Wine now and then loses a new process before the program's own
 # code runs: it ends non-zero having printed nothing. Such a run is started
 # once more; a run that printed anything counts as it is.
+. "$(dirname "$0")/../tools/wine-env.sh"
 : "${WINEPREFIX:=${WINE_TEST_PREFIX:-$PWD/wineprefix}}"
 export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINELOADER=/usr/lib/wine/wine64
 out=$(mktemp)
 trap 'rm -f "$out" "$out.status"' EXIT
 
 run() {
-  { /usr/lib/wine/wine64 "$@" 2>&1; echo $? >"$out.status"; } | tee "$out"
+  { "$WINE" "$@" 2>&1; echo $? >"$out.status"; } | tee "$out"
   status=$(cat "$out.status")
 }
 

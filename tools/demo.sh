@@ -12,6 +12,7 @@
 #   so the files get their NT name). BUILD_DIR as for tools/build.sh.
 set -e
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+. "$ROOT/tools/wine-env.sh"
 B=${BUILD_DIR:-$ROOT/build}
 DEMO=$B/demo
 X=$B/x86_64
@@ -120,17 +121,16 @@ wine_fonts() {
 # Runs on the display: a fresh prefix, setup.exe, the saver, the checks.
 on_display() {
   mode=$1
-  export WINEPREFIX="$DEMO/wineprefix" WINEDEBUG=-all WINELOADER=/usr/lib/wine/wine64
-  wine=/usr/lib/wine/wine64
+  export WINEPREFIX="$DEMO/wineprefix" WINEDEBUG=-all
   say "a fresh Wine prefix in $WINEPREFIX ($OS)"
-  [ -d "$WINEPREFIX" ] && { /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; }
+  [ -d "$WINEPREFIX" ] && { wine_server_stop; rm -rf "$WINEPREFIX"; }
   "$ROOT/tools/wine-prefix.sh" "$WINEPREFIX"
   wine_fonts
   # The distribution as a user would have it: a folder on drive C:.
   cp -r "$DEMO/dist" "$WINEPREFIX/drive_c/$NAME Setup"
-  $wine reg add 'HKCU\Software\Wine\AppDefaults\setup.exe' /v Version /d "$OS" /f >/dev/null 2>&1
+  "$WINE" reg add 'HKCU\Software\Wine\AppDefaults\setup.exe' /v Version /d "$OS" /f >/dev/null 2>&1
   # No window manager in Xvfb: Wine draws the window frames itself.
-  [ "$mode" = drive ] && $wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  [ "$mode" = drive ] && "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
   base=$NTNAME
   [ "$OS" = win98 ] && base=$NAME
@@ -140,14 +140,14 @@ on_display() {
   watch=""
   [ "$mode" = watch ] && watch=--watch
   say "running setup.exe and the installed screen saver"
-  $wine "$X/tests/e2e/demo_driver.exe" "C:\\$NAME Setup" "C:\\windows\\$base.scr" \
+  "$WINE" "$X/tests/e2e/demo_driver.exe" "C:\\$NAME Setup" "C:\\windows\\$base.scr" \
     "$(winpath "$DEMO/shots")" $watch &
   driver=$!
   photographer $driver
   failed=0
   wait $driver || failed=1
   check_files
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  wine_server_stop
   return $failed
 }
 

@@ -1,10 +1,15 @@
 #!/bin/sh
 # Runs the x86_64 tests under Wine; expects an X display (see test.sh).
+# Usage: tools/wine-tests.sh <build folder> [ctest args...]
+[ -n "$1" ] || { echo "usage: tools/wine-tests.sh <build folder> [ctest args...]" >&2; exit 1; }
 B=$(cd "$1" && pwd) || exit 1  # Wine takes only an absolute prefix
 shift
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-"$ROOT/tools/wine-prefix.sh" "$B/x86_64/wineprefix"
+. "$ROOT/tools/wine-env.sh"
+"$ROOT/tools/wine-prefix.sh" "$(wine_prefix "$B")"
 ctest --test-dir "$B/x86_64" --output-on-failure "$@"
 rc=$?
-WINEPREFIX="$B/x86_64/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+WINEPREFIX=$(wine_prefix "$B")
+export WINEPREFIX
+wine_server_stop
 exit $rc

@@ -1,38 +1,29 @@
 #include "CentralDir.h"
 #include <algorithm>
+#include "ZipFormat.h"
 
 namespace unz {
 namespace {
 
-constexpr uint32_t kEndSig = 0x06054B50;
-constexpr uint32_t kCentralSig = 0x02014B50;
-constexpr size_t kEndSize = 22;
-constexpr size_t kCentralSize = 46;
-constexpr size_t kMaxEndSearch = kEndSize + 0xFFFF;
-
-struct EndRecord {
+// An end record and where it starts in the source.
+struct FoundEnd {
     uint64_t position = 0;
-    uint16_t thisDisk = 0, centralDisk = 0, totalEntries = 0;
-    uint32_t centralSize = 0, centralOffset = 0;
+    EndRecord record;
 };
 
 // The last end signature in the final 64 KiB + 22 bytes wins.
-bool findEndRecord(ByteSource& src, EndRecord& end) {
+bool findEndRecord(ByteSource& src, FoundEnd& end) {
     const uint64_t size = src.size();
     if (size < kEndSize) return false;
     const size_t tail = static_cast<size_t>(std::min<uint64_t>(size, kMaxEndSearch));
     std::vector<uint8_t> buf(tail);
     if (!src.read(size - tail, buf.data(), tail)) return false;
     for (size_t p = tail - kEndSize + 1; p-- > 0;) {
-        const uint8_t* r = buf.data() + p;
-        if (le32(r) != kEndSig) continue;
+        if (!startsWithSignature(buf.data() + p, tail - p, kEndSig)) continue;
+        RecordReader in(buf.data() + p, tail - p);
+        end.record = readEndRecord(in);
         end.position = size - tail + p;
-        end.thisDisk = le16(r + 4);
-        end.centralDisk = le16(r + 6);
-        end.totalEntries = le16(r + 10);
-        end.centralSize = le32(r + 12);
-        end.centralOffset = le32(r + 16);
-        return true;
+        return in.ok();
     }
     return false;
 }
@@ -54,22 +45,24 @@ std::string convertName(const uint8_t* p, size_t n, bool convert, const uint8_t*
 }
 
 bool startsWithCentralSig(ByteSource& src, uint64_t pos) {
-    uint8_t sig[4];
-    return src.holds(pos, 4) && src.read(pos, sig, 4) && le32(sig) == kCentralSig;
+    uint8_t sig[kSigSize];
+    return src.holds(pos, sizeof sig) && src.read(pos, sig, sizeof sig) &&
+           startsWithSignature(sig, sizeof sig, kCentralSig);
 }
 
 // Where the directory starts: right before the end record (tolerating bytes in
 // front of the archive), else where the end record says.
-bool locateDirectory(ByteSource& src, const EndRecord& end, uint64_t& start) {
-    if (end.centralSize > end.position) return false;
-    const uint64_t found = end.position - end.centralSize;
-    if (end.totalEntries == 0 || startsWithCentralSig(src, found)) {
+bool locateDirectory(ByteSource& src, const FoundEnd& end, uint64_t& start) {
+    const EndRecord& r = end.record;
+    if (r.centralSize > end.position) return false;
+    const uint64_t found = end.position - r.centralSize;
+    if (r.totalEntries == 0 || startsWithCentralSig(src, found)) {
         start = found;
         return true;
     }
-    if (end.centralOffset + uint64_t{end.centralSize} <= end.position &&
-        startsWithCentralSig(src, end.centralOffset)) {
-        start = end.centralOffset;
+    if (r.centralOffset + uint64_t{r.centralSize} <= end.position &&
+        startsWithCentralSig(src, r.centralOffset)) {
+        start = r.centralOffset;
         return true;
     }
     return false;
@@ -77,31 +70,29 @@ bool locateDirectory(ByteSource& src, const EndRecord& end, uint64_t& start) {
 
 bool parseEntries(const std::vector<uint8_t>& buf, unsigned count, const CodePage& cp,
                   std::vector<ZipEntry>& out) {
-    size_t pos = 0;
+    RecordReader in(buf.data(), buf.size());
     out.reserve(count);
     for (unsigned i = 0; i < count; ++i) {
-        if (buf.size() - pos < kCentralSize) return false;
-        const uint8_t* h = buf.data() + pos;
-        if (le32(h) != kCentralSig) return false;
-        const size_t nameLen = le16(h + 28), extraLen = le16(h + 30), commentLen = le16(h + 32);
-        const size_t total = kCentralSize + nameLen + extraLen + commentLen;
-        if (buf.size() - pos < total) return false;
+        const CentralHeader h = readCentralHeader(in);
+        if (!in.ok() || h.signature != kCentralSig) return false;
+        const uint8_t* name = in.bytes(h.nameLength);
+        in.skip(size_t{h.extraLength} + h.commentLength);
+        if (!in.ok()) return false;
         ZipEntry e;
-        e.madeBy = h[4];
-        e.host = h[5];
-        e.flags = le16(h + 8);
-        e.method = le16(h + 10);
-        e.time = le16(h + 12);
-        e.date = le16(h + 14);
-        e.crc = le32(h + 16);
-        e.compressedSize = le32(h + 20);
-        e.size = le32(h + 24);
-        e.localOffset = le32(h + 42);
-        e.zip64 = e.compressedSize == 0xFFFFFFFF || e.size == 0xFFFFFFFF || e.localOffset == 0xFFFFFFFF;
-        e.name = convertName(h + kCentralSize, nameLen, convertsFromOem(cp, e.host, e.madeBy), cp.oemToAnsi);
+        e.madeBy = h.madeBy;
+        e.host = h.host;
+        e.flags = h.flags;
+        e.method = h.method;
+        e.time = h.time;
+        e.date = h.date;
+        e.crc = h.crc;
+        e.compressedSize = h.compressedSize;
+        e.size = h.size;
+        e.localOffset = h.localOffset;
+        e.zip64 = e.compressedSize == kZip64Marker || e.size == kZip64Marker || e.localOffset == kZip64Marker;
+        e.name = convertName(name, h.nameLength, convertsFromOem(cp, e.host, e.madeBy), cp.oemToAnsi);
         e.key = matchKey(e.name);
         out.push_back(std::move(e));
-        pos += total;
     }
     return true;
 }
@@ -129,20 +120,21 @@ std::vector<uint32_t> CentralDir::find(const std::string& name) const {
 
 Error readCentralDir(ByteSource& src, const CodePage& codePage, CentralDir& dir) {
     dir = CentralDir();
-    EndRecord end;
+    FoundEnd end;
     if (!findEndRecord(src, end)) return Error::NotZip;
-    if (end.thisDisk != 0 || end.centralDisk != 0) return Error::Spanned;
-    if (end.centralSize == 0xFFFFFFFF || end.centralOffset == 0xFFFFFFFF)
+    const EndRecord& r = end.record;
+    if (r.thisDisk != 0 || r.centralDisk != 0) return Error::Spanned;
+    if (r.centralSize == kZip64Marker || r.centralOffset == kZip64Marker)
         return Error::Zip64;
     uint64_t start = 0;
     if (!locateDirectory(src, end, start)) return Error::BadDirectory;
-    std::vector<uint8_t> buf(end.centralSize);
+    std::vector<uint8_t> buf(r.centralSize);
     if (!src.read(start, buf.data(), buf.size())) return Error::BadDirectory;
-    if (!parseEntries(buf, end.totalEntries, codePage, dir.entries)) {
+    if (!parseEntries(buf, r.totalEntries, codePage, dir.entries)) {
         dir = CentralDir();
         return Error::BadDirectory;
     }
-    dir.shift = static_cast<int64_t>(start) - static_cast<int64_t>(end.centralOffset);
+    dir.shift = static_cast<int64_t>(start) - static_cast<int64_t>(r.centralOffset);
     dir.byKey.resize(dir.entries.size());
     for (uint32_t i = 0; i < dir.byKey.size(); ++i) dir.byKey[i] = i;
     std::stable_sort(dir.byKey.begin(), dir.byKey.end(),

@@ -5,6 +5,7 @@
 #include <vector>
 #include "ByteSource.h"
 #include "UnzErrors.h"
+#include "ZipFormat.h"
 
 namespace unz {
 
@@ -24,7 +25,7 @@ struct ZipEntry {
     bool zip64 = false; // a size or offset lives in a Zip64 extra field
 
     bool folder() const { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
-    bool encrypted() const { return flags & 1; }
+    bool encrypted() const { return flags & kFlagEncrypted; }
     uint32_t dosStamp() const { return static_cast<uint32_t>(date) << 16 | time; }
 };
 

@@ -5,20 +5,21 @@
 #include <zlib.h>
 #include "Crc32.h"
 #include "ZipCrypto.h"
+#include "ZipFormat.h"
 
 namespace unz {
 namespace {
 
-constexpr uint32_t kLocalSig = 0x04034B50;
-constexpr size_t kLocalSize = 30;
-
 Error locateData(ByteSource& src, const CentralDir& dir, const ZipEntry& e, uint64_t& start) {
     const int64_t at = static_cast<int64_t>(e.localOffset) + dir.shift;
-    uint8_t h[kLocalSize];
+    uint8_t bytes[kLocalSize];
     if (at < 0 || !src.holds(static_cast<uint64_t>(at), kLocalSize) ||
-        !src.read(static_cast<uint64_t>(at), h, kLocalSize) || le32(h) != kLocalSig)
+        !src.read(static_cast<uint64_t>(at), bytes, kLocalSize))
         return Error::BadLocalHeader;
-    start = static_cast<uint64_t>(at) + kLocalSize + le16(h + 26) + le16(h + 28);
+    RecordReader in(bytes, sizeof bytes);
+    const LocalHeader h = readLocalHeader(in);
+    if (!in.ok() || h.signature != kLocalSig) return Error::BadLocalHeader;
+    start = static_cast<uint64_t>(at) + kLocalSize + h.nameLength + h.extraLength;
     return src.holds(start, e.compressedSize) ? Error::None : Error::Truncated;
 }
 
@@ -138,8 +139,9 @@ DecodeResult inflateData(DataReader& in, Output& out) {
 
 Error checkSupported(const ZipEntry& e) {
     if (e.zip64) return Error::Zip64;
-    if ((e.encrypted() && (e.flags & 0x40)) || e.method == 99) return Error::StrongEncryption;
-    if (e.method != 0 && e.method != 8) return Error::Method;
+    if ((e.encrypted() && (e.flags & kFlagStrongEncryption)) || e.method == kMethodAes)
+        return Error::StrongEncryption;
+    if (e.method != kMethodStored && e.method != kMethodDeflated) return Error::Method;
     return Error::None;
 }
 
@@ -152,11 +154,11 @@ DecodeResult decodeEntry(ByteSource& src, const CentralDir& dir, const ZipEntry&
     if (e.encrypted()) {
         // With a data descriptor the check byte comes from the time, as the
         // CRC was not known when the header was written.
-        const uint8_t check = static_cast<uint8_t>((e.flags & 8) ? e.time >> 8 : e.crc >> 24);
+        const uint8_t check = static_cast<uint8_t>((e.flags & kFlagDescriptor) ? e.time >> 8 : e.crc >> 24);
         if (Error err = in.openEncrypted(password, check); err != Error::None) return {err, false};
     }
     Output out(e.size, sink, progress);
-    DecodeResult r = e.method == 0 ? copyStored(in, out) : inflateData(in, out);
+    DecodeResult r = e.method == kMethodStored ? copyStored(in, out) : inflateData(in, out);
     if (r.error == Error::None && !r.stopped) r.error = out.finish(e.crc);
     return r;
 }

@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 #include "EntryNames.h"
-#include "../archive/UnzRecords.h"
+#include "UnzRecords.h"
 
 namespace unz {
 

@@ -1,7 +1,7 @@
 // UNZDLL.DLL: the two exported entry points.
 #include <windows.h>
 #include <cstdint>
-#include "../archive/UnzRecords.h"
+#include "UnzRecords.h"
 #include "ExtractJob.h"
 #include "Win32Host.h"
 

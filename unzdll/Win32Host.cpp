@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include "../vcl/Handles.h"
+#include "Handles.h"
 
 namespace unz {
 namespace {
@@ -122,8 +122,7 @@ std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, Arch
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return nullptr;
-    KernelHandle h = OpenedFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    KernelHandle h = OpenFileForReading(path);
     if (!h) return nullptr;
     char full[MAX_PATH * 2];
     const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);

@@ -2,7 +2,7 @@
 // The job host of UNZDLL.DLL: real files below the current folder and the
 // caller's callback.
 #include <windows.h>
-#include "../archive/UnzRecords.h"
+#include "UnzRecords.h"
 #include "ExtractJob.h"
 
 namespace unz {

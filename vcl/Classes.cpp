@@ -78,8 +78,7 @@ void TStringList::SetText(const String& text) {
 }
 
 String ReadWholeFile(const String& path, unsigned long share) {
-    KernelHandle file = OpenedFile(
-        CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    KernelHandle file = OpenFileForReading(path, share);
     if (!file) throw EFOpenError("Cannot open file \"" + path + "\"");
     String bytes;
     char buffer[65536];

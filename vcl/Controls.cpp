@@ -1,7 +1,17 @@
 #include "Controls.h"
-#include "Forms.h"
 
 static const char kSelfProp[] = "VclControl";
+
+static ExceptionReporter exceptionReporter = nullptr;
+
+void SetExceptionReporter(ExceptionReporter report) { exceptionReporter = report; }
+
+void ReportHandlerException(const Exception& e) {
+    if (exceptionReporter)
+        exceptionReporter(e);
+    else
+        MessageBoxA(nullptr, e.Message.c_str(), "Error", MB_OK | MB_ICONSTOP);
+}
 
 TWinControl::~TWinControl() {
     if (!handle_) return;
@@ -57,9 +67,9 @@ LRESULT CALLBACK TWinControl::StaticWndProc(HWND h, UINT msg, WPARAM wParam, LPA
     try {
         return self->WndProc(msg, wParam, lParam);
     } catch (const Exception& e) {
-        Application->ShowException(e);
+        ReportHandlerException(e);
     } catch (const std::exception& e) {
-        Application->ShowException(Exception(e.what()));
+        ReportHandlerException(Exception(e.what()));
     }
     return 0;
 }

@@ -3,6 +3,13 @@
 #include "Classes.h"
 #include "Graphics.h"
 
+// Where an exception that a window handler let through is shown: exceptions
+// must not cross the system's frames. The application (Forms) installs its
+// report when it starts; until then a plain message box shows it.
+using ExceptionReporter = void (*)(const Exception& e);
+void SetExceptionReporter(ExceptionReporter report);
+void ReportHandlerException(const Exception& e);
+
 // A component with a window of its own. The wrapper that creates the window
 // destroys it; the window points back at its wrapper, so the one static window
 // procedure (and the parent's WM_COMMAND) can reach the wrapper's handler.

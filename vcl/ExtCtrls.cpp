@@ -1,5 +1,4 @@
 #include "ExtCtrls.h"
-#include "Forms.h"
 
 TTimer::SetTimerFunction TTimer::SetTimerCall = ::SetTimer;
 
@@ -33,9 +32,9 @@ LRESULT CALLBACK TTimer::wndProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     try {
         if (self->onTimer_) self->onTimer_(self);
     } catch (const Exception& e) {
-        Application->ShowException(e);
+        ReportHandlerException(e);
     } catch (const std::exception& e) {
-        Application->ShowException(Exception(e.what()));
+        ReportHandlerException(Exception(e.what()));
     }
     return 0;
 }

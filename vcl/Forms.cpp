@@ -37,9 +37,13 @@ static LRESULT CALLBACK applicationWndProc(HWND h, UINT msg, WPARAM wParam, LPAR
     return DefWindowProcA(h, msg, wParam, lParam);
 }
 
-TApplication::TApplication() : TComponent(nullptr) { Title = TitleFromPath(ExeName()); }
+TApplication::TApplication() : TComponent(nullptr) {
+    Title = TitleFromPath(ExeName());
+    SetExceptionReporter([](const Exception& e) { Application->ShowException(e); });
+}
 
 TApplication::~TApplication() {
+    SetExceptionReporter(nullptr);
     DestroyComponents();
     if (handle_) DestroyWindow(handle_);
 }

@@ -5,22 +5,26 @@
 # Usage: bench/setup/run.sh   (BUILD_DIR as for tools/build.sh)
 set -e
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-B=${BUILD_DIR:-$ROOT/build}/x86_64
-cmake --build "$B" --target setup UNZDLL setup_bench >/dev/null
-export WINEPREFIX="$B/wineprefix" WINEDEBUG=-all WINELOADER=/usr/lib/wine/wine64
+. "$ROOT/tools/wine-env.sh"
+[ $# = 0 ] || { echo "usage: bench/setup/run.sh   (the build folder comes from BUILD_DIR)" >&2; exit 1; }
+B=${BUILD_DIR:-$ROOT/build}
+X=$B/x86_64
+cmake --build "$X" --target setup UNZDLL setup_bench >/dev/null
+WINEPREFIX=$(wine_prefix "$B")
+export WINEPREFIX WINEDEBUG=-all
 WORK=$(mktemp -d /tmp/setupbench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
-BENCH="$B/bench/setup/setup_bench.exe"
+BENCH="$X/bench/setup/setup_bench.exe"
 
 # Everything Wine runs in one X session, so the Wine server starts inside
 # it; each install prints "<name> <seconds> <files>".
 cat >"$WORK/installs.sh" <<INNER
 set -e
 "$ROOT/tools/wine-prefix.sh" "$WINEPREFIX"
-/usr/lib/wine/wine64 "$BENCH" make "$WORK" "$B/setup/setup.exe" "$B/unzdll/UNZDLL.DLL" >&2
+"$WINE" "$BENCH" make "$WORK" "$X/setup/setup.exe" "$X/unzdll/UNZDLL.DLL" >&2
 for d in small5000 small10000 large; do
   printf '%s ' \$d
-  /usr/lib/wine/wine64 "$BENCH" install "$WORK/\$d"
+  "$WINE" "$BENCH" install "$WORK/\$d"
 done
 INNER
 # The same files written by plain Win32 calls under Wine: what any program
@@ -28,9 +32,9 @@ INNER
 cat >"$WORK/floors.sh" <<INNER
 set -e
 "$ROOT/tools/wine-prefix.sh" "$WINEPREFIX"
-printf 'small5000 '; /usr/lib/wine/wine64 "$BENCH" floor 5000 4096
-printf 'small10000 '; /usr/lib/wine/wine64 "$BENCH" floor 10000 4096
-printf 'large '; /usr/lib/wine/wine64 "$BENCH" floor 1 104857600
+printf 'small5000 '; "$WINE" "$BENCH" floor 5000 4096
+printf 'small10000 '; "$WINE" "$BENCH" floor 10000 4096
+printf 'large '; "$WINE" "$BENCH" floor 1 104857600
 INNER
 xvfb-run -a -s "-screen 0 1024x768x24" sh "$WORK/installs.sh" >"$WORK/setup.txt"
 xvfb-run -a -s "-screen 0 1024x768x24" sh "$WORK/floors.sh" >"$WORK/floor.txt"
@@ -49,4 +53,4 @@ while read -r name secs files; do
 done <"$WORK/setup.txt"
 awk '{ t[$1] = $2 } END { printf "growth 10,000 / 5,000 entries: %.2f (target <= 2.2)\n", t["small10000"] / t["small5000"] }' \
   "$WORK/times.txt"
-/usr/lib/wine/wineserver -k 2>/dev/null || true
+wine_server_stop

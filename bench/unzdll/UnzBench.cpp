@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "../../archive/UnzRecords.h"
 #include "CentralDir.h"
 #include "TestSupport.h"
+#include "UnzRecords.h"
 #include "ZipWriter.h"
 
 namespace {

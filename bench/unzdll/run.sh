@@ -13,24 +13,27 @@
 # 100 files per folder (folder names on), and the library's own cost per call.
 # bsdtar -xf on the same archives (natively) for reference. Each time is the
 # best of REPEAT runs (default 3).
-# Usage: bench/unzdll/run.sh [BUILD_DIR]   (after tools/build.sh)
+# Usage: bench/unzdll/run.sh   (after tools/build.sh; BUILD_DIR as for it)
 set -e
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-B=${1:-${BUILD_DIR:-$ROOT/build}}
+. "$ROOT/tools/wine-env.sh"
+[ $# = 0 ] || { echo "usage: bench/unzdll/run.sh   (the build folder comes from BUILD_DIR)" >&2; exit 1; }
+B=${BUILD_DIR:-$ROOT/build}
 EXE=$B/x86_64/bench/unzdll/unzbench.exe
 REPEAT=${REPEAT:-3}
 [ -f "$EXE" ] || { echo "no $EXE: build first (cmake --build $B/x86_64 --target unzbench)"; exit 2; }
 W=$(mktemp -d /tmp/unzbench.XXXXXX)
 trap 'rm -rf "$W"' EXIT
-"$ROOT/tools/wine-prefix.sh" "$B/x86_64/wineprefix"
-export WINEPREFIX="$B/x86_64/wineprefix" WINEDEBUG=-all WINELOADER=/usr/lib/wine/wine64
+WINEPREFIX=$(wine_prefix "$B")
+export WINEPREFIX WINEDEBUG=-all
+"$ROOT/tools/wine-prefix.sh" "$WINEPREFIX"
 
 # bench MODE ZIP [dirnames]: best "<seconds> <peak MiB> <count>" of REPEAT
 # runs, each into a fresh empty folder.
 bench() {
   for i in $(seq "$REPEAT"); do
     rm -rf "$W/out"; mkdir "$W/out"
-    (cd "$W/out" && /usr/lib/wine/wine64 "$EXE" "$@") | tr -d '\r'
+    (cd "$W/out" && "$WINE" "$EXE" "$@") | tr -d '\r'
   done | sort -n | head -1
 }
 bsdtar_time() {
@@ -42,9 +45,9 @@ bsdtar_time() {
 }
 
 echo "making archives..."
-(cd "$W" && /usr/lib/wine/wine64 "$EXE" make-big big.zip)
+(cd "$W" && "$WINE" "$EXE" make-big big.zip)
 for n in 5000 10000; do
-  (cd "$W" && /usr/lib/wine/wine64 "$EXE" make-many many$n.zip $n 100)
+  (cd "$W" && "$WINE" "$EXE" make-many many$n.zip $n 100)
 done
 
 zlib=$(bench zlib ../big.zip)

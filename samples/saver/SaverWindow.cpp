@@ -110,7 +110,7 @@ void SaverWindow::mouseMoved(LPARAM lp) {
 }
 
 void SaverWindow::paint() {
-  gdi::Paint paint(hwnd_);
+  PaintScope paint(hwnd_);
   RECT client;
   GetClientRect(hwnd_, &client);
   // Drawn off screen first, so the ribbons do not flicker. The window never
@@ -129,8 +129,8 @@ void SaverWindow::render(HDC dc) {
     const auto& trail = model_->trail(s);
     for (int age = static_cast<int>(trail.size()) - 1; age >= 0; --age) {
       const ribbons::Rgb c = model_->colour(s, age);
-      gdi::Object<HPEN> pen(CreatePen(PS_SOLID, age == 0 ? 2 : 1, RGB(c.r, c.g, c.b)));
-      gdi::Selection selected(dc, pen.get());
+      PenHandle pen(CreatePen(PS_SOLID, age == 0 ? 2 : 1, RGB(c.r, c.g, c.b)));
+      SelectedObject selected(dc, pen.get());
       POINT pts[ribbons::kCorners + 1];
       for (int k = 0; k <= ribbons::kCorners; ++k) {
         const ribbons::Point& p = trail[age][k % ribbons::kCorners];

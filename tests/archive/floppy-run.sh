@@ -8,18 +8,17 @@
 # of Wine itself shows in the test log.
 # Usage: floppy-run.sh <test.exe> <work folder>
 set -e
+. "$(dirname "$0")/../../tools/wine-env.sh"
 exe=$1
 work=$2
-export WINEPREFIX="$work/prefix" WINEDEBUG=fixme-all WINELOADER=/usr/lib/wine/wine64
-wine=/usr/lib/wine/wine64
-server=/usr/lib/wine/wineserver
+export WINEPREFIX="$work/prefix" WINEDEBUG=fixme-all
 say() { echo "floppy-run: $*" >&2; }
 
 # A fresh prefix may still be settling when the first command runs; a setting
 # that cannot be made after three tries fails the test with its name.
 set_reg() {
   for try in 1 2 3; do
-    $wine reg add "$@" /f >/dev/null 2>&1 && return 0
+    "$WINE" reg add "$@" /f >/dev/null 2>&1 && return 0
     sleep 1
   done
   say "cannot set $*"
@@ -29,14 +28,14 @@ set_reg() {
 mkdir -p "$work"
 # The marker is written last, so a setup cut short is done again next time.
 if [ ! -f "$work/prefix-ready" ]; then
-  $wine wineboot -i >/dev/null 2>&1 || say "wineboot -i failed ($?)"
+  "$WINE" wineboot -i >/dev/null 2>&1 || say "wineboot -i failed ($?)"
   for d in k: l: n:; do
     set_reg 'HKLM\Software\Wine\Drives' /v $d /d floppy
   done
   touch "$work/prefix-ready"
 fi
-$server -k 2>/dev/null || true
-$server -w 2>/dev/null || true
+wine_server_stop
+"$WINESERVER" -w 2>/dev/null || true
 for n in 1 2; do
   rm -rf "$work/disk$n"
   mkdir -p "$work/disk$n"
@@ -48,5 +47,5 @@ ln -sfn "$work/no-disk" "$WINEPREFIX/dosdevices/n:"
 
 status=0
 sh "$(dirname "$0")/unmanaged-run.sh" "$exe" || status=$?
-$server -k 2>/dev/null || true
+wine_server_stop
 exit $status

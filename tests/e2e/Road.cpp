@@ -3,8 +3,8 @@
 #include <tlhelp32.h>
 #include <set>
 #include <stdexcept>
+#include "Handles.h"
 #include "TestSupport.h"
-#include "../../vcl/Handles.h"
 
 namespace road {
 

@@ -26,7 +26,7 @@ Process Process::StartRaw(const std::string& exe, const std::string& commandLine
     }
     CloseHandle(pi.hThread);
     Process p;
-    p.handle_ = pi.hProcess;
+    p.handle_.reset(pi.hProcess);
     p.id_ = pi.dwProcessId;
     return p;
 }
@@ -35,35 +35,36 @@ Process Process::Start(const std::string& exe, const std::string& args, const st
     return StartRaw(exe, "\"" + exe + "\"" + (args.empty() ? "" : " " + args), workDir);
 }
 
-Process::~Process() {
-    if (!handle_) return;
-    if (Running()) Kill();
-    CloseHandle(handle_);
-}
+// The handle itself is closed by its owner.
+Process::~Process() { KillIfRunning(); }
 
-Process::Process(Process&& o) noexcept : handle_(std::exchange(o.handle_, nullptr)), id_(o.id_) {}
+Process::Process(Process&& o) noexcept : handle_(std::move(o.handle_)), id_(o.id_) {}
 
 Process& Process::operator=(Process&& o) noexcept {
     if (this != &o) {
-        this->~Process();
-        handle_ = std::exchange(o.handle_, nullptr);
+        KillIfRunning();
+        handle_ = std::move(o.handle_);
         id_ = o.id_;
     }
     return *this;
 }
 
-bool Process::Wait(DWORD ms) const { return !handle_ || WaitForSingleObject(handle_, ms) == WAIT_OBJECT_0; }
+void Process::KillIfRunning() {
+    if (handle_ && Running()) Kill();
+}
+
+bool Process::Wait(DWORD ms) const { return !handle_ || WaitForSingleObject(handle_.get(), ms) == WAIT_OBJECT_0; }
 
 DWORD Process::ExitCode() const {
     DWORD code = 0;
-    GetExitCodeProcess(handle_, &code);
+    GetExitCodeProcess(handle_.get(), &code);
     return code;
 }
 
 void Process::Kill() {
     if (!handle_) return;
-    TerminateProcess(handle_, 1);
-    WaitForSingleObject(handle_, 5000);
+    TerminateProcess(handle_.get(), 1);
+    WaitForSingleObject(handle_.get(), 5000);
 }
 
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs) {
@@ -295,23 +296,22 @@ TempDir::TempDir(const std::string& prefix) {
 TempDir::~TempDir() { RemoveTree(path_); }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + path);
+    KernelHandle h = OpenedFile(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) throw std::runtime_error("cannot write " + path);
     DWORD written = 0;
-    BOOL ok = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(h);
+    BOOL ok = ::WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    h.reset();  // closed before the caller reads it back
     if (!ok || written != bytes.size()) throw std::runtime_error("short write to " + path);
 }
 
 std::string ReadFile(const std::string& path) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read " + path);
+    KernelHandle h = OpenFileForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    if (!h) throw std::runtime_error("cannot read " + path);
     std::string data;
     char buffer[65536];
     DWORD got = 0;
-    while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) data.append(buffer, got);
-    CloseHandle(h);
+    while (::ReadFile(h.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) data.append(buffer, got);
     return data;
 }
 

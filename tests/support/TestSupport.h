@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "Handles.h"
 
 namespace ts {
 
@@ -28,7 +29,7 @@ public:
     Process& operator=(const Process&) = delete;
 
     DWORD Id() const { return id_; }
-    HANDLE Handle() const { return handle_; }
+    HANDLE Handle() const { return handle_.get(); }
     // True when it ended within `ms` milliseconds.
     bool Wait(DWORD ms) const;
     bool Running() const { return !Wait(0); }
@@ -36,7 +37,9 @@ public:
     void Kill();
 
 private:
-    HANDLE handle_ = nullptr;
+    void KillIfRunning();
+
+    KernelHandle handle_;
     DWORD id_ = 0;
 };
 

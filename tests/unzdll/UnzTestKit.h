@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "../../archive/UnzRecords.h"
 #include "TestSupport.h"
+#include "UnzRecords.h"
 #include "ZipWriter.h"
 
 namespace unztest {
