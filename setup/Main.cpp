@@ -1,5 +1,9 @@
 #include "Main.h"
+#include "ExitCodes.h"
+#include "SetupLog.h"
 #include "SetupNames.h"
+#include "SetupSystem.h"
+#include "Uninstaller.h"
 
 TfrmMain* frmMain = nullptr;
 
@@ -49,55 +53,79 @@ TfrmMain::TfrmMain(TComponent* owner) : TForm(owner, "TfrmMain") {
     OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
 }
 
+SetupOptions TfrmMain::StartOptions;
+int TfrmMain::ExitCode = ExitUserQuit;
+
 static String currentDirectory() {
     char buffer[MAX_PATH] = {};
     DWORD n = GetCurrentDirectoryA(MAX_PATH, buffer);
     return n < MAX_PATH ? String(buffer, n) : String();
 }
 
-static String windowsDirectory() {
-    char buffer[256] = {};
-    UINT n = GetWindowsDirectoryA(buffer, sizeof buffer);
-    return n < sizeof buffer ? String(buffer, n) : String();
-}
-
 void TfrmMain::FormCreate(TObject*) {
+    ZipBuilder1->Unattended = Silent();
+    // An install also updates an earlier one.
+    ZipBuilder1->ExtrOptions.Include(ExtrOverWrite);
+    ExitCode = ExitUserQuit;
     ZipBuilder1->Load_Unz_Dll();
+    if (ZipBuilder1->ErrCode() != 0) {
+        libraryUsable_ = false;
+        ExitCode = ExitNoLibrary;
+        Log.Line("failed UNZDLL.DLL: " + ZipBuilder1->Message());
+    }
     SetupDir = currentDirectory();
     if (SetupDir.empty() || SetupDir.back() != '\\') SetupDir += '\\';
 
     String listPath = SetupDir + "setup.lst";
     if (!FileExists(listPath)) {
-        Application->MessageBox("Installer setup file not found.", "Error!", 0);
+        ExitCode = ExitListMissing;
+        Log.Line("failed " + listPath + ": missing");
+        if (!Silent()) Application->MessageBox("Installer setup file not found.", "Error!", 0);
         Application->Terminate();
         return;
     }
     TStrings* lines = lbTemp->Items();
-    lines->LoadFromFile(listPath);
-    SaverName = LineTail(lines->Strings(0), 5);
+    try {
+        lines->LoadFromFile(listPath);
+        SaverName = LineTail(lines->Strings(0), 5);
 
-    OSVERSIONINFOA version = {};
-    version.dwOSVersionInfoSize = sizeof version;
-    GetVersionExA(&version);
-    if (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
-        IsNT = false;
-    } else if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-        IsNT = true;
-        NTSaverName = LineTail(lines->Strings(1), 7);
+        OSVERSIONINFOA version = {};
+        version.dwOSVersionInfoSize = sizeof version;
+        GetVersionExA(&version);
+        if (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
+            IsNT = false;
+        } else if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
+            IsNT = true;
+            NTSaverName = LineTail(lines->Strings(1), 7);
+        }
+    } catch (const Exception& e) {
+        ExitCode = ExitListMissing;
+        Log.Line("failed " + listPath + ": " + e.Message);
+        if (!Silent()) throw;
+        return;
     }
+    listRead_ = true;
+    OpenDefaultLog(SaverName, "setup");
 
     SetCaption(SaverName + " Setup");
     lbWelcome->SetCaption("Welcome to the " + SaverName + " setup program. This program will install " +
-                          (IsNT ? NTSaverName : SaverName) + " on your computer.");
+                          WelcomeName() + " on your computer.");
 }
 
 void TfrmMain::FormDestroy(TObject*) { ZipBuilder1->Unload_Unz_Dll(); }
 
 void TfrmMain::btQuitClick(TObject*) { Application->Terminate(); }
 
+void TfrmMain::InstallSilently() {
+    if (!listRead_ || !libraryUsable_) return;  // ExitCode says why
+    btInstallClick(this);
+}
+
 String TfrmMain::ArchivePath(const String& dirLine) const { return SetupDir + "_" + dirLine + ".dat"; }
 
 int TfrmMain::LastLineIndex() const { return lbTemp->Items()->Count() - 1; }
+
+String TfrmMain::WelcomeName() const { return IsNT ? NTSaverName : SaverName; }
 
 // Moving the bar repaints it at once, which takes longer than unpacking a
 // small file: steps are counted and shown a few times a second.
@@ -114,47 +142,119 @@ void TfrmMain::ShowSteps() {
     stepsShownAt_ = GetTickCount();
 }
 
-// One Extract per entry, so the bar moves once per file.
-void TfrmMain::ExtractAll() {
-    for (int e = 0; e < ZipBuilder1->Count(); ++e) {
-        ZipBuilder1->FSpecArgs()->Add(ZipBuilder1->ZipContents()[e]->FileName);
-        ZipBuilder1->Extract();
-        StepBar();
-    }
+// Named just now: a missing or damaged archive lists nothing (the component
+// clears the name of a damaged one). Such an archive is one file not installed.
+bool TfrmMain::ArchiveUnreadable(const String& path, const String& shownName) {
+    bool missing = !FileExists(path);
+    if (!missing && !ZipBuilder1->ZipFileName().empty()) return false;
+    tally_.FailedUncounted(shownName);
+    Log.Line("failed " + path + ": " + (missing ? String("missing") : "cannot be read: " + ZipBuilder1->Message()));
+    return true;
 }
 
-// Keeps the bar's count right for an archive that is not unpacked.
-void TfrmMain::SkipAll() {
-    pendingSteps_ += ZipBuilder1->Count();
+// One Extract per entry, so the bar moves once per file. Entries counted for
+// the bar that the archive no longer lists count as not installed.
+void TfrmMain::ExtractAll(const String& relDir, const String& archiveName, int counted) {
+    int listed = ZipBuilder1->Count();
+    for (int e = 0; e < ZipBuilder1->Count(); ++e) {
+        ExtractEntry(e, relDir);
+        StepBar();
+    }
+    for (int missing = listed; missing < counted; ++missing) tally_.Failed(archiveName);
+    if (listed > counted) tally_.Expect(listed - counted);
+}
+
+static String inFolder(const String& relDir, const String& name) { return relDir.empty() ? name : relDir + "\\" + name; }
+
+void TfrmMain::ExtractEntry(int index, const String& relDir) {
+    const String name = ZipBuilder1->ZipContents()[index]->FileName;
+    const String leaf = EntryLeaf(name);  // "" for a folder entry: nothing is written
+    const String rel = inFolder(relDir, leaf), target = WinDir + "\\" + rel;
+    const bool existed = !leaf.empty() && FileExists(target);
+    ZipBuilder1->FSpecArgs()->Add(name);
+    ZipBuilder1->Extract();
+    if (ZipBuilder1->SuccessCount() < 1) {
+        String why = ZipBuilder1->Message().empty() ? String("not extracted") : ZipBuilder1->Message();
+        tally_.Failed(leaf.empty() ? inFolder(relDir, name) : rel);
+        Log.Line("failed " + (leaf.empty() ? name : target) + ": " + why);
+        return;
+    }
+    if (leaf.empty()) return;
+    Log.Line((existed ? "replaced " : "written ") + target);
+    if (!existed) AddPath(made_.files, rel);
+}
+
+// Keeps the bar's count right for an archive that is not unpacked; its
+// entries are not installed.
+void TfrmMain::SkipAll(const String& relDir, const String& archiveName, int counted) {
+    int listed = ZipBuilder1->Count();
+    for (int e = 0; e < listed; ++e) {
+        String name = ZipBuilder1->ZipContents()[e]->FileName, leaf = EntryLeaf(name);
+        tally_.Failed(inFolder(relDir, leaf.empty() ? name : leaf));
+    }
+    for (int missing = listed; missing < counted; ++missing) tally_.Failed(archiveName);
+    pendingSteps_ += listed;
     ShowSteps();
 }
 
-// Makes every missing level. A folder that can't be made, or that would lie
-// outside the Windows directory, is reported once; its archive is skipped
-// rather than unpacked into whatever folder is current.
-bool TfrmMain::MakeTargetDir(const String& dirLine, const String& dir) {
+// Makes every missing level and records the ones it made. A folder that
+// can't be made, or that would lie outside the Windows directory, is
+// reported once; its archive is skipped rather than unpacked into whatever
+// folder is current.
+bool TfrmMain::MakeTargetDir(const String& dirLine, String& relDir) {
     if (IsFolderBelow(dirLine)) {
-        for (const String& level : FolderLevels(dirLine)) CreateDirectoryA((WinDir + "\\" + level).c_str(), nullptr);
-        if (DirectoryExists(dir)) return true;
+        std::vector<String> levels = FolderLevels(dirLine);
+        for (const String& level : levels) {
+            String path = WinDir + "\\" + level;
+            if (DirectoryExists(path) || !CreateDirectoryA(path.c_str(), nullptr)) continue;
+            AddPath(made_.folders, level);
+            Log.Line("created " + path);
+        }
+        relDir = levels.empty() ? String() : levels.back();
+        if (DirectoryExists(relDir.empty() ? WinDir : WinDir + "\\" + relDir)) return true;
     }
-    Application->MessageBox("Cannot create the folder " + dir + ". Its files are not installed.", "Error!",
-                            MB_OK | MB_ICONSTOP);
+    String dir = WinDir + "\\" + dirLine;
+    Log.Line("skipped " + ArchivePath(dirLine) + ": cannot create the folder " + dir);
+    if (!Silent())
+        Application->MessageBox("Cannot create the folder " + dir + ". Its files are not installed.", "Error!",
+                                MB_OK | MB_ICONSTOP);
     return false;
 }
+
+// An empty or path-like NT name would move the set to bare endings or out
+// of the Windows directory: the files keep their list name then.
+bool TfrmMain::NtRenameAllowed() const {
+    return !NTSaverName.empty() && IsBareName(NTSaverName) && IsBareName(SaverName);
+}
+
+String TfrmMain::InstalledBase() const { return IsNT && NtRenameAllowed() ? NTSaverName : SaverName; }
 
 // On Windows NT the set takes its NT name. The configurator is renamed only
 // when there is no preview bitmap, as the launcher uses one or the other.
 void TfrmMain::RenameForNT() {
-    // An empty or path-like NT name would move the set to bare endings or
-    // out of the Windows directory: the files keep their list name then.
-    if (NTSaverName.empty() || !IsBareName(NTSaverName) || !IsBareName(SaverName)) return;
-    String from = WinDir + "\\" + SaverName, to = WinDir + "\\" + NTSaverName;
-    MoveFileA((from + ".scr").c_str(), (to + ".scr").c_str());
-    MoveFileA((from + ".exe").c_str(), (to + ".exe").c_str());
-    if (FileExists(from + ".bmp"))
-        MoveFileA((from + ".bmp").c_str(), (to + ".bmp").c_str());
-    else
-        MoveFileA((from + "c.exe").c_str(), (to + "c.exe").c_str());
+    if (!NtRenameAllowed()) return;
+    RenameMember(".scr");
+    RenameMember(".exe");
+    RenameMember(FileExists(WinDir + "\\" + SaverName + ".bmp") ? ".bmp" : "c.exe");
+}
+
+// The new file replaces one of an earlier install. One that can't be
+// replaced (in use) leaves the new file under its list name and counts as
+// not installed.
+void TfrmMain::RenameMember(const String& ending) {
+    const String fromRel = SaverName + ending, toRel = NTSaverName + ending;
+    const String from = WinDir + "\\" + fromRel, to = WinDir + "\\" + toRel;
+    if (fromRel == toRel || !FileExists(from)) return;  // a missing member's failure is counted already
+    const bool existed = FileExists(to);
+    if (!MoveReplacing(from, to)) {
+        tally_.Failed(toRel);
+        Log.Line("failed " + to + ": cannot be replaced (in use?); the new file stays as " + from);
+        return;
+    }
+    Log.Line((existed ? "renamed " + from + " to " + to + ", replaced" : "renamed " + from + " to " + to));
+    const bool ours = HasPath(made_.files, fromRel);
+    RemovePath(made_.files, fromRel);
+    if (ours && !existed) AddPath(made_.files, toRel);
 }
 
 void TfrmMain::btInstallClick(TObject*) {
@@ -167,38 +267,135 @@ void TfrmMain::btInstallClick(TObject*) {
     pbInstallProgress->SetVisible(true);
     pbInstallProgress->SetMin(0);
     pbInstallProgress->SetStep(1);
-    WinDir = windowsDirectory();
+    WinDir = WindowsDirectory();
 
     TStrings* lines = lbTemp->Items();
+    std::vector<int> counted(lines->Count() > 0 ? lines->Count() : 0, 0);
     int total = 0;
     for (int i = kFirstDirLine; i < LastLineIndex(); ++i) {
-        ZipBuilder1->SetFileName(ArchivePath(lines->Strings(i)));
-        total += ZipBuilder1->Count();
+        String path = ArchivePath(lines->Strings(i));
+        ZipBuilder1->SetFileName(path);
+        if (ArchiveUnreadable(path, "_" + lines->Strings(i) + ".dat")) continue;
+        counted[i] = ZipBuilder1->Count();
+        tally_.Expect(counted[i]);
+        total += counted[i];
     }
-    ZipBuilder1->SetFileName(SetupDir + "_data.dat");
+    const String dataPath = SetupDir + "_data.dat";
+    ZipBuilder1->SetFileName(dataPath);
     ZipBuilder1->ExtrBaseDir = WinDir;
-    total += ZipBuilder1->Count();
+    int dataCount = ArchiveUnreadable(dataPath, "_data.dat") ? 0 : ZipBuilder1->Count();
+    tally_.Expect(dataCount);
+    total += dataCount;
     pbInstallProgress->SetMax(total + 1);
     pbInstallProgress->StepIt();
     stepsShownAt_ = GetTickCount();
-    ExtractAll();
+    ExtractAll("", "_data.dat", dataCount);
 
     if (IsNT) RenameForNT();
 
     for (int j = kFirstDirLine; j < LastLineIndex(); ++j) {
-        String dirLine = lines->Strings(j);
+        String dirLine = lines->Strings(j), relDir;
+        String archiveName = "_" + dirLine + ".dat";
+        int expected = j < static_cast<int>(counted.size()) ? counted[j] : 0;
         ZipBuilder1->SetFileName(ArchivePath(dirLine));
-        String dir = WinDir + "\\" + dirLine;
-        if (!MakeTargetDir(dirLine, dir)) {
-            SkipAll();
+        if (!MakeTargetDir(dirLine, relDir)) {
+            SkipAll(relDir, archiveName, expected);
             continue;
         }
-        ZipBuilder1->ExtrBaseDir = dir;
-        ExtractAll();
+        ZipBuilder1->ExtrBaseDir = relDir.empty() ? WinDir : WinDir + "\\" + relDir;
+        ExtractAll(relDir, archiveName, expected);
     }
 
     ShowSteps();
+    FinishInstall();
     btQuit->SetCaption("Finished");
     btQuit->SetBounds(btInstall->Left(), btInstall->Top(), btQuit->Width(), btQuit->Height());
     btQuit->SetVisible(true);
+}
+
+void TfrmMain::FinishInstall() {
+    RecordInstall();
+    if (tally_.Complete() && StartOptions.activate) Activate();
+    ExitCode = !libraryUsable_ ? ExitNoLibrary : tally_.Complete() ? ExitComplete : ExitSomeFailed;
+    if (tally_.Complete())
+        Log.Line("Summary: installed completely, " + std::to_string(tally_.Total()) + " files");
+    else
+        Log.Line("Summary: " + std::to_string(tally_.FailedCount()) + " of " + std::to_string(tally_.Total()) +
+                 " files were not installed");
+    if (!tally_.Complete() && !Silent()) Application->MessageBox(tally_.ReportText(), "Error!", MB_OK | MB_ICONSTOP);
+}
+
+static unsigned long sizeInKb(const String& winDir, const UninstallRecord& record, const String& uninstaller) {
+    unsigned long long bytes = FileSizeOf(uninstaller);
+    for (const String& f : record.files) bytes += FileSizeOf(winDir + "\\" + f);
+    return static_cast<unsigned long>((bytes + 1023) / 1024);
+}
+
+// What this install created joins what earlier installs of the saver did,
+// beside a copy of this program that removes it all again.
+void TfrmMain::RecordInstall() {
+    const String base = InstalledBase();
+    if (base.empty() || !IsBareName(base)) {
+        Log.Line("skipped the uninstall record: the saver's name is no plain file name");
+        return;
+    }
+    const String recordPath = WinDir + "\\" + RecordName(base);
+    UninstallRecord record;
+    String old;
+    bool hadRecord = ReadWholeFile(recordPath, old) && ParseRecord(old, record);
+    made_.name = WelcomeName();
+    made_.key = UninstallKey(base);
+    made_.saver = base + ".scr";
+    MergeRecord(record, made_);
+    if (!hadRecord && record.files.empty() && record.folders.empty()) {
+        Log.Line("skipped the uninstall record: nothing was installed");
+        return;
+    }
+    const String uninstaller = WinDir + "\\" + UninstallerName(base);
+    if (!PlaceUninstaller(uninstaller)) tally_.FailedUncounted(UninstallerName(base));
+    if (WriteWholeFile(recordPath, FormatRecord(record))) {
+        Log.Line("written " + recordPath);
+    } else {
+        tally_.FailedUncounted(RecordName(base));
+        Log.Line("failed " + recordPath + ": cannot be written");
+    }
+    UninstallEntry entry;
+    entry.key = record.key;
+    entry.displayName = record.name;
+    entry.uninstallString = "\"" + uninstaller + "\" /UNINSTALL";
+    entry.quietUninstallString = entry.uninstallString + " /S";
+    entry.installLocation = WinDir;
+    entry.estimatedSizeKb = sizeInKb(WinDir, record, uninstaller);
+    if (WriteUninstallEntry(entry)) {
+        Log.Line("written the entry " + entry.key + " in the list of installed programs");
+    } else {
+        tally_.FailedUncounted("(the entry in the list of installed programs)");
+        Log.Line("failed the entry " + entry.key + " in the list of installed programs: cannot be written");
+    }
+}
+
+// A copy of this program; copied aside first, so a failed copy leaves an
+// earlier uninstaller whole.
+bool TfrmMain::PlaceUninstaller(const String& path) {
+    const String self = OwnPath();
+    if (lstrcmpiA(self.c_str(), path.c_str()) == 0) return true;
+    const String aside = path + ".new~";
+    bool existed = FileExists(path);
+    if (CopyFileA(self.c_str(), aside.c_str(), FALSE) && MoveReplacing(aside, path)) {
+        Log.Line((existed ? "replaced " : "written ") + path);
+        return true;
+    }
+    DeleteFileA(aside.c_str());
+    Log.Line("failed " + path + ": cannot be written");
+    return false;
+}
+
+void TfrmMain::Activate() {
+    const String scr = WinDir + "\\" + InstalledBase() + ".scr";
+    if (FileExists(scr) && ActivateScreenSaver(scr)) {
+        Log.Line("activated " + scr + " as the current screen saver");
+        return;
+    }
+    tally_.FailedUncounted("(the current screen saver setting)");
+    Log.Line("failed " + scr + ": cannot be made the current screen saver");
 }

@@ -1,7 +1,11 @@
 #pragma once
+#include <vector>
 #include "ComCtrls.h"
+#include "CommandLine.h"
 #include "Forms.h"
+#include "InstallTally.h"
 #include "StdCtrls.h"
+#include "UninstallRecord.h"
 #include "ZipBuilder.h"
 
 // The setup program's one window: reads setup.lst, welcomes the user, and on
@@ -28,18 +32,41 @@ public:
     String NTSaverName;
     bool IsNT = false;
 
+    // The command line's switches; set before the form is created.
+    static SetupOptions StartOptions;
+    // What the program ends with (see ExitCodes.h).
+    static int ExitCode;
+    // /S: the install as "Install" runs it, without window or box.
+    void InstallSilently();
+
 private:
+    bool Silent() const { return StartOptions.silent; }
     String ArchivePath(const String& dirLine) const;
     int LastLineIndex() const;
-    void ExtractAll();
-    void SkipAll();
+    bool ArchiveUnreadable(const String& path, const String& shownName);
+    void ExtractAll(const String& relDir, const String& archiveName, int counted);
+    void ExtractEntry(int index, const String& relDir);
+    void SkipAll(const String& relDir, const String& archiveName, int counted);
     void StepBar();
     void ShowSteps();
-    bool MakeTargetDir(const String& dirLine, const String& dir);
+    bool MakeTargetDir(const String& dirLine, String& relDir);
+    bool NtRenameAllowed() const;
     void RenameForNT();
+    void RenameMember(const String& ending);
+    String InstalledBase() const;
+    String WelcomeName() const;
+    void FinishInstall();
+    void RecordInstall();
+    bool PlaceUninstaller(const String& path);
+    void Activate();
+    void ReportFailures();
 
     int pendingSteps_ = 0;
     DWORD stepsShownAt_ = 0;
+    bool listRead_ = false;
+    bool libraryUsable_ = true;
+    InstallTally tally_;
+    UninstallRecord made_;  // what this install created
 };
 
 extern TfrmMain* frmMain;

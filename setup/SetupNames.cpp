@@ -1,5 +1,11 @@
 #include "SetupNames.h"
 
+String LowerCase(String text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 String LineTail(const String& line, size_t skip) { return line.size() > skip ? line.substr(skip) : String(); }
 
 static bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -8,6 +14,17 @@ static bool isSeparator(char c) { return c == '\\' || c == '/'; }
 // folder itself once trailing dots and blanks are dropped.
 static bool isDotStep(const String& step) {
     return !step.empty() && step.find_first_not_of(". ") == String::npos;
+}
+
+// A dot step with two dots or more may climb: "..", ". .", and "..." (a step
+// of two levels on Windows 95).
+static bool isStepUp(const String& step) { return isDotStep(step) && step.find('.') != step.rfind('.'); }
+
+// What Windows makes of a step: trailing dots and blanks dropped, so ".",
+// " " and ". " name the folder they stand in.
+static String stepAsWindowsReadsIt(const String& step) {
+    size_t end = step.find_last_not_of(". ");
+    return end == String::npos ? String() : step.substr(0, end + 1);
 }
 
 static std::vector<String> steps(const String& path) {
@@ -29,14 +46,15 @@ bool IsFolderBelow(const String& line) {
     if (line.find(':') != String::npos) return false;
     if (!line.empty() && isSeparator(line[0])) return false;
     for (const String& step : steps(line))
-        if (isDotStep(step)) return false;
+        if (isStepUp(step)) return false;
     return true;
 }
 
 std::vector<String> FolderLevels(const String& line) {
     std::vector<String> levels;
     String path;
-    for (const String& step : steps(line)) {
+    for (const String& raw : steps(line)) {
+        String step = stepAsWindowsReadsIt(raw);
         if (step.empty()) continue;
         path += (path.empty() ? "" : "\\") + step;
         levels.push_back(path);
@@ -48,4 +66,16 @@ bool IsBareName(const String& name) {
     for (char c : name)
         if (isSeparator(c) || c == ':') return false;
     return !isDotStep(name);
+}
+
+bool IsPathStrictlyBelow(const String& path) {
+    if (path.empty() || !IsFolderBelow(path)) return false;
+    for (const String& step : steps(path))
+        if (stepAsWindowsReadsIt(step).empty()) return false;
+    return true;
+}
+
+String EntryLeaf(const String& entryName) {
+    size_t cut = entryName.find_last_of("\\/");
+    return cut == String::npos ? entryName : entryName.substr(cut + 1);
 }

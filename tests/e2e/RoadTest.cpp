@@ -43,8 +43,12 @@ public:
 
 private:
     void Clear() const {
-        for (const std::string& b : bases_)
-            for (const char* end : {".scr", ".exe", ".bmp", "c.exe"}) DeleteFileA(InWindows(b + end).c_str());
+        for (const std::string& b : bases_) {
+            for (const char* end : {".scr", ".exe", ".bmp", "c.exe", " Uninstall.exe", " Uninstall.lst"})
+                DeleteFileA(InWindows(b + end).c_str());
+            const std::string entry = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + b + " (screen saver)";
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, entry.c_str());
+        }
         ts::RemoveTree(InWindows(kExtraDir));
     }
     std::vector<std::string> bases_;

@@ -13,6 +13,39 @@ void SetSetupOs(Os os) {
 
 void ClearSetupOs() { ts::SetWineVersion("setup.exe", ""); }
 
+void SetProgramOs(const std::string& exeName, Os os) {
+    ASSERT_TRUE(ts::SetWineVersion(exeName, os == Os::Win98 ? "win98" : os == Os::WinNT ? "win10" : "win31"));
+}
+
+UnseenRun RunUnseen(const std::string& exe, const std::string& args, const std::string& dir, DWORD timeoutMs) {
+    UnseenRun run;
+    ts::Process p = ts::Process::Start(exe, args, dir);
+    run.ended = ts::WaitUntil(
+        [&] {
+            if (!ts::TopLevelWindows(p.Id(), true).empty()) run.sawWindow = true;
+            return p.Wait(0);
+        },
+        timeoutMs, 5);
+    if (run.ended) run.exitCode = p.ExitCode();
+    return run;
+}
+
+std::string UninstallerOf(const std::string& saverBase) { return saverBase + " Uninstall.exe"; }
+std::string RecordOf(const std::string& saverBase) { return saverBase + " Uninstall.lst"; }
+std::string UninstallKeyOf(const std::string& saverBase) {
+    return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + saverBase + " (screen saver)";
+}
+
+std::string RegistryText(HKEY root, const std::string& key, const std::string& value) {
+    char buffer[2048] = {};
+    DWORD type = 0, size = sizeof buffer - 1;
+    if (RegGetValueA(root, key.c_str(), value.c_str(), RRF_RT_REG_SZ | RRF_RT_REG_DWORD, &type, buffer, &size) !=
+        ERROR_SUCCESS)
+        return "";
+    if (type == REG_DWORD) return std::to_string(*reinterpret_cast<DWORD*>(buffer));
+    return buffer;
+}
+
 std::string ZipBytes(const std::vector<zipwrite::Entry>& entries) {
     zipwrite::Archive a;
     a.entries = entries;
@@ -48,7 +81,8 @@ void Distribution::File(const std::string& name, const std::string& bytes) const
 
 SetupRun::SetupRun(const Distribution& dist) : SetupRun(dist.Path("setup.exe"), dist.Dir()) {}
 
-SetupRun::SetupRun(const std::string& exe, const std::string& dir) : process_(ts::Process::Start(exe, "", dir)) {}
+SetupRun::SetupRun(const std::string& exe, const std::string& dir, const std::string& args)
+    : process_(ts::Process::Start(exe, args, dir)) {}
 
 HWND SetupRun::WaitForWindow(DWORD timeoutMs) {
     ts::WaitUntil(

@@ -24,6 +24,27 @@ enum class Os { Win98, WinNT, Win31 };
 // What GetVersionExA reports to every later start of a program named setup.exe.
 void SetSetupOs(Os os);
 void ClearSetupOs();
+// The same for a program of another name (the uninstaller copy).
+void SetProgramOs(const std::string& exeName, Os os);
+
+// How a program run without a window went: its exit code, and whether a
+// window or box of it was ever seen.
+struct UnseenRun {
+    bool ended = false;
+    DWORD exitCode = STILL_ACTIVE;
+    bool sawWindow = false;
+};
+// Starts `exe` with `args` in `dir`, watches for visible windows until it ends.
+UnseenRun RunUnseen(const std::string& exe, const std::string& args, const std::string& dir,
+                    DWORD timeoutMs = 60000);
+
+// Where an install leaves the uninstaller and its record; the registry key
+// of its entry in the list of installed programs (below HKLM).
+std::string UninstallerOf(const std::string& saverBase);
+std::string RecordOf(const std::string& saverBase);
+std::string UninstallKeyOf(const std::string& saverBase);
+// A REG_SZ or REG_DWORD value, as text; "" when it is not there.
+std::string RegistryText(HKEY root, const std::string& key, const std::string& value);
 
 std::string ZipBytes(const std::vector<zipwrite::Entry>& entries);
 // A zip entry holding text.
@@ -52,8 +73,8 @@ class SetupRun {
 public:
     // Starts setup.exe of the distribution with that folder current.
     explicit SetupRun(const Distribution& dist);
-    // Starts `exe` with `dir` current.
-    SetupRun(const std::string& exe, const std::string& dir);
+    // Starts `exe` with `dir` current, with these arguments.
+    SetupRun(const std::string& exe, const std::string& dir, const std::string& args = "");
     DWORD Pid() const { return process_.Id(); }
     const ts::Process& Process() const { return process_; }
 

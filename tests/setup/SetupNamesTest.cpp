@@ -34,7 +34,15 @@ TEST(IsFolderBelow, RefusesEveryWayOutOfTheWindowsDirectory) {
         {"a/../x", false},
         {"...", false},
         {". .", false},
-        {"a\\.", false},
+        {"a\\. .\\b", false},
+        // Steps that name the folder they stand in stay inside.
+        {".", true},
+        {" ", true},
+        {". ", true},
+        {"dldot\\.", true},
+        {"a\\.\\b", true},
+        {".hidden", true},
+        {"a..b", true},
         {"\\temp", false},
         {"/temp", false},
         {"\\\\server\\share", false},
@@ -52,6 +60,11 @@ TEST(FolderLevels, ListsEachLevelFromTheOutermost) {
     EXPECT_EQ(FolderLevels("a\\b\\c"), (V{"a", "a\\b", "a\\b\\c"}));
     EXPECT_EQ(FolderLevels("a/b"), (V{"a", "a\\b"}));
     EXPECT_EQ(FolderLevels("a\\\\b\\"), (V{"a", "a\\b"}));
+    // As Windows reads them: trailing dots and blanks go, "." is no level.
+    EXPECT_EQ(FolderLevels("."), V{});
+    EXPECT_EQ(FolderLevels(" "), V{});
+    EXPECT_EQ(FolderLevels("dldot\\."), V{"dldot"});
+    EXPECT_EQ(FolderLevels("a\\.\\b. "), (V{"a", "a\\b"}));
 }
 
 TEST(IsBareName, AcceptsOnlyNamesThatStayInTheirFolder) {

@@ -1,83 +1,10 @@
 // The real setup.exe under Wine: distributions built in a temporary folder,
 // the program driven through its window, the results read from C:\windows.
-#include <gtest/gtest.h>
-#include "SetupHarness.h"
+#include "SetupFixture.h"
 
 using namespace setuptest;
-using Entries = std::vector<zipwrite::Entry>;
-using Strings = std::vector<std::string>;
 
 namespace {
-
-const char kNotFound[] = "UNZDLL.DLL not found!";
-
-// Removes what a test may put into the Windows directory, before and after.
-class SetupTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        for (const std::string& name : installed_) remove(name);
-        ClearSetupOs();
-    }
-    // Names (files or folders) below the Windows directory this test touches.
-    void Touches(const Strings& names) {
-        for (const std::string& name : names) {
-            remove(name);
-            installed_.push_back(name);
-        }
-    }
-    static void remove(const std::string& name) {
-        std::string path = InWindows(name);
-        if (ts::DirExists(path))
-            ts::RemoveTree(path);
-        else
-            DeleteFileA(path.c_str());
-    }
-    static std::string read(const std::string& name) { return ts::ReadFile(InWindows(name)); }
-    static bool exists(const std::string& name) { return ts::FileExists(InWindows(name)); }
-
-    // Presses Install, answers every box, and checks the end state of the
-    // window: bar full, "Finished" in the place of "Install".
-    static Strings install(SetupRun& setup) {
-        setup.Press("Install");
-        Strings boxes = setup.AnswerUntilFinished();
-        HWND bar = setup.Bar();
-        int low = -1, high = -1;
-        ts::ProgressRange(bar, &low, &high);
-        EXPECT_EQ(low, 0);
-        EXPECT_EQ(ts::ProgressPos(bar), high) << "the bar is not full";
-        EXPECT_TRUE(ts::Visible(bar));
-        HWND finished = setup.Button("Finished");
-        POINT at = setup.Place(finished);
-        EXPECT_EQ(at.x, 200);
-        EXPECT_EQ(at.y, 144);
-        EXPECT_FALSE(ts::Visible(setup.Button("Install")));
-        EXPECT_FALSE(ts::Visible(setup.Label()));
-        return boxes;
-    }
-    static int barMax(SetupRun& setup) {
-        int low, high;
-        ts::ProgressRange(setup.Bar(), &low, &high);
-        return high;
-    }
-    // Starts setup, waits for its window and checks nothing was reported.
-    static void open(SetupRun& setup) {
-        ASSERT_NE(setup.WaitForWindow(), nullptr) << "no window";
-        ASSERT_TRUE(ts::MessageBoxes(setup.Pid()).empty());
-    }
-    // A whole run: start, install, answer, finish; returns the boxes' texts.
-    static Strings run(const Distribution& dist, Os os, int* max = nullptr) {
-        SetSetupOs(os);
-        SetupRun setup(dist);
-        EXPECT_NE(setup.WaitForWindow(), nullptr);
-        Strings boxes = install(setup);
-        if (max) *max = barMax(setup);
-        EXPECT_TRUE(setup.Quit());
-        return boxes;
-    }
-
-private:
-    Strings installed_;
-};
 
 const Strings kAquarium = {"12345Aquarium", "1234567Aquarium Deluxe", "free text"};
 
@@ -108,13 +35,14 @@ TEST_F(SetupTest, WelcomeNamesTheSaverAndTheWindowKeepsItsDesign) {
         EXPECT_EQ(quit.y, 144);
         EXPECT_FALSE(ts::Visible(setup.Bar()));
         EXPECT_TRUE(setup.Quit());
-        EXPECT_EQ(setup.Process().ExitCode(), 0u);
+        EXPECT_EQ(setup.Process().ExitCode(), 4u) << "quit before installing";
     }
 }
 
 // Neither Windows 95/98 nor NT: the NT line is not read and nothing renamed.
 TEST_F(SetupTest, OtherPlatformBehavesAsWindows98) {
     Touches({"h6w31.scr", "h6w31.exe", "H6 NT.scr", "H6 NT.exe"});
+    Saver("h6w31");
     Distribution dist;
     dist.ListLines({"12345h6w31", "1234567H6 NT", "free"});
     dist.Archive("data", {Stored("h6w31.scr", "s"), Stored("h6w31.exe", "e")});
@@ -132,6 +60,7 @@ TEST_F(SetupTest, OtherPlatformBehavesAsWindows98) {
 // Started at a drive root: the list and archives are found there.
 TEST_F(SetupTest, RunsFromADriveRoot) {
     Touches({"..\\setup.lst", "..\\setup.exe", "..\\UNZDLL.DLL", "..\\_data.dat", "h6root.scr"});
+    Saver("h6root");
     const std::string root = WindowsDir().substr(0, 3);
     ASSERT_EQ(root.substr(1), ":\\");
     ts::CopyFile(SetupExe, root + "setup.exe");
@@ -155,7 +84,10 @@ TEST_F(SetupTest, FiveCharacterNameLineGivesAnEmptyName) {
     open(setup);
     EXPECT_EQ(setup.Caption(), " Setup");
     EXPECT_EQ(setup.Welcome(), "Welcome to the  setup program. This program will install  on your computer.");
-    EXPECT_TRUE(setup.Quit());
+    // The close box ends the program as "Quit" does, before anything is installed.
+    setup.CloseWindow();
+    ASSERT_TRUE(setup.Process().Wait(15000));
+    EXPECT_EQ(setup.Process().ExitCode(), 4u);
 }
 
 // Line splitting, seen through the names and through which directory lines
@@ -192,6 +124,7 @@ TEST_F(SetupTest, ListLinesSplitOnAnyBreakAndEndAtNul) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Touches({"h6lineA", "h6lineB"});
+        for (const char* base : {"Ocean", "Deep Ocean", "Deep", "Oce"}) Saver(base);
         Distribution dist;
         dist.List(c.list);
         dist.Archive("data", {});
@@ -221,7 +154,7 @@ TEST_F(SetupTest, MissingListIsReportedAndTheProgramEndsUnseen) {
     for (HWND h : ts::TopLevelWindows(setup.Pid(), true)) EXPECT_NE(ts::ClassName(h), "TfrmMain");
     ts::PressButton(box.handle, "OK");
     ASSERT_TRUE(setup.Process().Wait(15000)) << "the program did not end";
-    EXPECT_EQ(setup.Process().ExitCode(), 0u);
+    EXPECT_EQ(setup.Process().ExitCode(), 1u);
 }
 
 // A list without the lines the program reads, or one that can't be opened:
@@ -253,12 +186,14 @@ TEST_F(SetupTest, ListErrorsShowTheLibraryErrorThenTheWindow) {
         EXPECT_EQ(setup.Caption(), "frmMain");
         EXPECT_EQ(setup.Welcome(), "lbWelcome");
         EXPECT_TRUE(setup.Quit());
+        EXPECT_EQ(setup.Process().ExitCode(), 1u);
     }
 }
 
 TEST_F(SetupTest, MissingUnzipLibraryIsReportedAtStartAndPerEntry) {
     ASSERT_FALSE(ts::FileExists(InWindows("system32\\UNZDLL.DLL")));
     Touches({"h6lib.scr", "h6lib.exe", "h6libdir"});
+    Saver("h6lib");
     Distribution dist(false);
     dist.ListLines({"12345h6lib", "nt", "free", "h6libdir", "end"});
     dist.Archive("data", {Stored("h6lib.scr", "s"), Stored("h6lib.exe", "e")});
@@ -272,15 +207,20 @@ TEST_F(SetupTest, MissingUnzipLibraryIsReportedAtStartAndPerEntry) {
     ASSERT_NE(setup.WaitForWindow(), nullptr);
     EXPECT_EQ(setup.Caption(), "h6lib Setup");
     Strings boxes = install(setup);
-    EXPECT_EQ(boxes, Strings(5, kNotFound));
+    Strings expected(5, kNotFound);
+    expected.push_back("5 of 5 files were not installed.\nh6lib.scr\nh6lib.exe\nh6libdir\\a.txt\nh6libdir\\b.txt\n"
+                       "h6libdir\\c.txt");
+    EXPECT_EQ(boxes, expected);
     EXPECT_EQ(barMax(setup), 6);
     EXPECT_TRUE(setup.Quit());
+    EXPECT_EQ(setup.Process().ExitCode(), 2u);
     EXPECT_FALSE(exists("h6lib.scr"));
     EXPECT_FALSE(exists("h6libdir\\a.txt"));
 }
 
 TEST_F(SetupTest, FullInstallUnpacksEveryArchiveAndFinishEndsTheProgram) {
     Touches({"h6full.scr", "h6full.exe", "h6full.bmp", "h6fullc.exe", "h6full.txt", "h6fulldir", "h6fullsec"});
+    Saver("h6full");
     const std::string bmp = ts::BitmapBytes(4, 3, RGB(0, 0, 255));
     Distribution dist;
     dist.ListLines({"12345h6full", "1234567H6 Full NT", "free", "h6fulldir", "h6fulldir\\deeper", "h6fullsec", "end"});
@@ -290,8 +230,10 @@ TEST_F(SetupTest, FullInstallUnpacksEveryArchiveAndFinishEndsTheProgram) {
     dist.Archive("h6fulldir\\deeper", {Stored("three.txt", "3")});
     dist.Archive("h6fullsec", {Stored("four.txt", "4")});
     int max = 0;
-    EXPECT_TRUE(run(dist, Os::Win98, &max).empty());
+    DWORD exitCode = 99;
+    EXPECT_TRUE(run(dist, Os::Win98, &max, &exitCode).empty());
     EXPECT_EQ(max, 10);
+    EXPECT_EQ(exitCode, 0u);
     // On Windows 98 nothing is renamed.
     EXPECT_EQ(read("h6full.scr"), "launcher");
     EXPECT_EQ(read("h6full.exe"), std::string(5000, 'x'));
@@ -334,6 +276,8 @@ TEST_F(SetupTest, NtRenamingGivesTheSetItsSecondName) {
             all.push_back("..\\" + ntName + end);
         }
         Touches(all);
+        Saver(listName);
+        Saver(ntName);
         Distribution dist;
         dist.ListLines({"12345" + listName, c.ntLine, "free"});
         Entries entries;
@@ -353,18 +297,44 @@ TEST_F(SetupTest, NtRenamingGivesTheSetItsSecondName) {
     }
 }
 
-TEST_F(SetupTest, SecondNtInstallLeavesTheNewSetUnderItsListName) {
+// A second install on NT replaces the first one's NT-named set.
+TEST_F(SetupTest, SecondNtInstallReplacesTheEarlierSet) {
     Touches({"h6again.scr", "h6again.exe", "h6againc.exe", "H6 Again.scr", "H6 Again.exe", "H6 Againc.exe"});
+    Saver("H6 Again");
     Distribution dist;
     dist.ListLines({"12345h6again", "1234567H6 Again", "free"});
     dist.Archive("data", {Stored("h6again.scr", "one"), Stored("h6again.exe", "one"), Stored("h6againc.exe", "one")});
     EXPECT_TRUE(run(dist, Os::WinNT).empty());
     dist.Archive("data", {Stored("h6again.scr", "two"), Stored("h6again.exe", "two"), Stored("h6againc.exe", "two")});
-    EXPECT_TRUE(run(dist, Os::WinNT).empty());
+    DWORD exitCode = 99;
+    EXPECT_TRUE(run(dist, Os::WinNT, nullptr, &exitCode).empty());
+    EXPECT_EQ(exitCode, 0u);
     for (const char* end : {".scr", ".exe", "c.exe"}) {
-        EXPECT_EQ(read(std::string("H6 Again") + end), "one") << end;
-        EXPECT_EQ(read(std::string("h6again") + end), "two") << end;
+        EXPECT_EQ(read(std::string("H6 Again") + end), "two") << end;
+        EXPECT_FALSE(exists(std::string("h6again") + end)) << end;
     }
+}
+
+// A member of the earlier set in use can't be replaced: the new file keeps
+// its list name and counts as not installed.
+TEST_F(SetupTest, SecondNtInstallReportsAMemberInUse) {
+    Touches({"h6busy.scr", "h6busy.exe", "H6 Busy.scr", "H6 Busy.exe"});
+    Saver("H6 Busy");
+    Distribution dist;
+    dist.ListLines({"12345h6busy", "1234567H6 Busy", "free"});
+    dist.Archive("data", {Stored("h6busy.scr", "one"), Stored("h6busy.exe", "one")});
+    EXPECT_TRUE(run(dist, Os::WinNT).empty());
+    dist.Archive("data", {Stored("h6busy.scr", "two"), Stored("h6busy.exe", "two")});
+    HANDLE busy = CreateFileA(InWindows("H6 Busy.exe").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+    DWORD exitCode = 99;
+    Strings boxes = run(dist, Os::WinNT, nullptr, &exitCode);
+    CloseHandle(busy);
+    EXPECT_EQ(boxes, Strings{"1 of 2 files were not installed.\nH6 Busy.exe"});
+    EXPECT_EQ(exitCode, 3u);
+    EXPECT_EQ(read("H6 Busy.scr"), "two");
+    EXPECT_EQ(read("H6 Busy.exe"), "one");
+    EXPECT_EQ(read("h6busy.exe"), "two");
 }
 
 TEST_F(SetupTest, DirectoryLinesChooseTheTargetFolder) {
@@ -373,22 +343,33 @@ TEST_F(SetupTest, DirectoryLinesChooseTheTargetFolder) {
         std::string line;
         const char* entry;     // the one file of the line's archive, if it has one
         Strings files;         // below the Windows directory, afterwards
-        size_t boxes;          // reports of a folder that can't be made
+        Strings boxes;         // what the install reports
         Strings absent;        // below the Windows directory, afterwards
     };
+    const std::string cannot = "Cannot create the folder " + WindowsDir() + "\\";
     const Case cases[] = {
-        {"data", "data", nullptr, {"h6dirs.scr", "data\\h6dirs.scr"}, 0, {}},
-        {"empty line", "", "h6dirs_empty.txt", {"h6dirs.scr", "h6dirs_empty.txt"}, 0, {}},
-        {"existing folder", "h6dirs_exist", "new.txt", {"h6dirs_exist\\old.txt", "h6dirs_exist\\new.txt"}, 0, {}},
-        {"missing parent", "h6dirs_a\\b", "deep.txt", {"h6dirs_a\\b\\deep.txt"}, 0, {"deep.txt"}},
-        {"a file of that name", "h6dirs_file", "h6dirs_x.txt", {"h6dirs_file"}, 1, {"h6dirs_x.txt"}},
+        {"data", "data", nullptr, {"h6dirs.scr", "data\\h6dirs.scr"}, {}, {}},
+        {"empty line", "", "h6dirs_empty.txt", {"h6dirs.scr", "h6dirs_empty.txt"}, {}, {}},
+        {"existing folder", "h6dirs_exist", "new.txt", {"h6dirs_exist\\old.txt", "h6dirs_exist\\new.txt"}, {}, {}},
+        {"missing parent", "h6dirs_a\\b", "deep.txt", {"h6dirs_a\\b\\deep.txt"}, {}, {"deep.txt"}},
+        // Steps that stay where they are: the folder itself.
+        {"a dot", ".", "h6dirs_dot.txt", {"h6dirs_dot.txt"}, {}, {}},
+        {"a folder and a dot", "h6dirs_dl\\.", "in.txt", {"h6dirs_dl\\in.txt"}, {}, {}},
+        {"one blank", " ", "h6dirs_blank.txt", {"h6dirs_blank.txt"}, {}, {}},
+        {"a file of that name", "h6dirs_file", "h6dirs_x.txt", {"h6dirs_file"},
+         {cannot + "h6dirs_file. Its files are not installed.", "1 of 2 files were not installed.\nh6dirs_file\\h6dirs_x.txt"},
+         {"h6dirs_x.txt"}},
         // (No archive: a name with ".." in it can't be made in the distribution.)
-        {"outside the Windows folder", "..\\h6dirs_out", nullptr, {"h6dirs.scr"}, 1, {"..\\h6dirs_out"}},
+        {"outside the Windows folder", "..\\h6dirs_out", nullptr, {"h6dirs.scr"},
+         {cannot + "..\\h6dirs_out. Its files are not installed.",
+          "1 of 2 files were not installed.\n_..\\h6dirs_out.dat"},
+         {"..\\h6dirs_out"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Touches({"h6dirs.scr", "data", "h6dirs_empty.txt", "h6dirs_exist", "h6dirs_a", "deep.txt", "h6dirs_file",
-                 "h6dirs_x.txt", "..\\h6dirs_out"});
+                 "h6dirs_x.txt", "..\\h6dirs_out", "h6dirs_dot.txt", "h6dirs_dl", "h6dirs_blank.txt"});
+        Saver("h6dirs");
         ts::MakeDir(InWindows("h6dirs_exist"));
         ts::WriteFile(InWindows("h6dirs_exist\\old.txt"), "old");
         ts::WriteFile(InWindows("h6dirs_file"), "a file");
@@ -396,8 +377,10 @@ TEST_F(SetupTest, DirectoryLinesChooseTheTargetFolder) {
         dist.ListLines({"12345h6dirs", "nt", "free", c.line, "end"});
         dist.Archive("data", {Stored("h6dirs.scr", "s")});
         if (c.entry) dist.Archive(c.line, {Stored(c.entry, c.line)});
-        Strings boxes = run(dist, Os::Win98);
-        EXPECT_EQ(boxes.size(), c.boxes);
+        DWORD exitCode = 99;
+        Strings boxes = run(dist, Os::Win98, nullptr, &exitCode);
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(exitCode, c.boxes.empty() ? 0u : 3u);
         for (const std::string& f : c.files) EXPECT_TRUE(exists(f)) << f;
         for (const std::string& f : c.absent) {
             EXPECT_FALSE(exists(f)) << f;
@@ -406,35 +389,56 @@ TEST_F(SetupTest, DirectoryLinesChooseTheTargetFolder) {
     }
 }
 
-TEST_F(SetupTest, DamagedDirectoryArchiveIsReportedTwiceAndTheRestInstalled) {
-    Touches({"h6dmg.scr", "h6dmg_bad", "h6dmg_good"});
+// Every entry counted that is not installed, and every archive of the list
+// that can't be read, is reported once at the end; the rest is installed.
+TEST_F(SetupTest, FailuresAreCountedAndReportedAtTheEnd) {
+    Touches({"h6fail.scr", "h6fail_busy.txt", "h6fail_bad", "h6fail_good", "h6fail_none", "h6fail_tgt"});
+    Saver("h6fail");
+    zipwrite::Entry badCrc = Stored("crc.txt", "the stored CRC does not match");
+    badCrc.crc = 0x12345678;
     Distribution dist;
-    dist.ListLines({"12345h6dmg", "nt", "free", "h6dmg_bad", "h6dmg_good", "end"});
-    dist.Archive("data", {Stored("h6dmg.scr", "s")});
-    dist.File("_h6dmg_bad.dat", "PK\x05\x06 this is no zip archive at all, only text");
-    dist.Archive("h6dmg_good", {Stored("good.txt", "good")});
+    dist.ListLines({"12345h6fail", "nt", "free", "h6fail_bad", "h6fail_good", "h6fail_none", "h6fail_tgt", "end"});
+    dist.Archive("data", {Stored("h6fail.scr", "s"), badCrc, Stored("h6fail_busy.txt", "new")});
+    // A file in use can't be replaced.
+    ts::WriteFile(InWindows("h6fail_busy.txt"), "old");
+    HANDLE busy = CreateFileA(InWindows("h6fail_busy.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+    dist.File("_h6fail_bad.dat", "PK\x05\x06 this is no zip archive at all, only text");
+    dist.Archive("h6fail_good", {Stored("good.txt", "good")});
+    // A folder stands where a file should go.
+    ts::MakeDir(InWindows("h6fail_tgt"));
+    ts::MakeDir(InWindows("h6fail_tgt\\taken.txt"));
+    dist.Archive("h6fail_tgt", {Stored("taken.txt", "x"), Stored("free.txt", "y")});
     int max = 0;
-    Strings boxes = run(dist, Os::Win98, &max);
-    EXPECT_EQ(boxes.size(), 2u);
-    if (boxes.size() == 2) {
-        EXPECT_EQ(boxes[0], boxes[1]);
-    }
-    EXPECT_EQ(max, 3);
-    EXPECT_EQ(read("h6dmg.scr"), "s");
-    EXPECT_EQ(read("h6dmg_good\\good.txt"), "good");
-    EXPECT_TRUE(ts::DirExists(InWindows("h6dmg_bad")));
+    DWORD exitCode = 99;
+    Strings boxes = run(dist, Os::Win98, &max, &exitCode);
+    CloseHandle(busy);
+    ASSERT_EQ(boxes.size(), 3u);  // the damaged archive twice, then the report
+    EXPECT_EQ(boxes[0], boxes[1]);
+    EXPECT_EQ(boxes.back(), "5 of 8 files were not installed.\n_h6fail_bad.dat\n_h6fail_none.dat\ncrc.txt\n"
+                            "h6fail_busy.txt\nh6fail_tgt\\taken.txt");
+    EXPECT_EQ(exitCode, 3u);
+    EXPECT_EQ(max, 7);
+    EXPECT_EQ(read("h6fail_busy.txt"), "old");
+    EXPECT_EQ(read("h6fail.scr"), "s");
+    EXPECT_FALSE(exists("crc.txt"));
+    EXPECT_EQ(read("h6fail_good\\good.txt"), "good");
+    EXPECT_EQ(read("h6fail_tgt\\free.txt"), "y");
+    EXPECT_TRUE(ts::DirExists(InWindows("h6fail_none")));
 }
 
-TEST_F(SetupTest, MissingArchivesAreSkippedQuietly) {
-    Touches({"h6miss_dir", "h6miss_none"});
+TEST_F(SetupTest, MissingDataArchiveIsReported) {
+    Touches({"h6miss_dir"});
+    Saver("h6miss");
     Distribution dist;
-    dist.ListLines({"12345h6miss", "nt", "free", "h6miss_dir", "h6miss_none", "end"});
+    dist.ListLines({"12345h6miss", "nt", "free", "h6miss_dir", "end"});
     dist.Archive("h6miss_dir", {Stored("in.txt", "in")});
     int max = 0;
-    EXPECT_TRUE(run(dist, Os::Win98, &max).empty());
+    DWORD exitCode = 99;
+    EXPECT_EQ(run(dist, Os::Win98, &max, &exitCode), Strings{"1 of 2 files were not installed.\n_data.dat"});
+    EXPECT_EQ(exitCode, 3u);
     EXPECT_EQ(max, 2);
     EXPECT_EQ(read("h6miss_dir\\in.txt"), "in");
-    EXPECT_TRUE(ts::DirExists(InWindows("h6miss_none")));
 }
 
 // The bar counts in 32 bits; a skipped archive still moves it once per entry.
@@ -442,26 +446,31 @@ TEST_F(SetupTest, BarCountsMoreThan65535Entries) {
     // Two archives (one holds at most 65535 entries) whose folders can't be
     // made: counted, reported, skipped, and the bar still ends full.
     Touches({"h6many1", "h6many2"});
+    Saver("h6many");
     Entries many;
     for (int i = 0; i < 40000; ++i) many.push_back(zipwrite::folder("d" + std::to_string(i)));
     Distribution dist;
     dist.ListLines({"12345h6many", "nt", "free", "h6many1", "h6many2", "end"});
+    dist.Archive("data", {});
     for (const char* line : {"h6many1", "h6many2"}) {
         ts::WriteFile(InWindows(line), "a file where the folder should be");
         dist.Archive(line, many);
     }
     int max = 0;
     Strings boxes = run(dist, Os::Win98, &max);
-    EXPECT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].substr(0, boxes[2].find('\n')), "80000 of 80000 files were not installed.");
     EXPECT_EQ(max, 80001);
 }
 
 TEST_F(SetupTest, ClosingTheWindowDuringTheInstallEndsTheProgramAfterIt) {
     Touches({"h6close"});
+    Saver("h6close");
     Entries entries;
     for (int i = 0; i < 40; ++i) entries.push_back(Stored("f" + std::to_string(i) + ".txt", std::to_string(i)));
     Distribution dist;
     dist.ListLines({"12345h6close", "nt", "free", "h6close", "end"});
+    dist.Archive("data", {});
     dist.Archive("h6close", entries);
     SetSetupOs(Os::Win98);
     SetupRun setup(dist);
@@ -478,6 +487,7 @@ TEST_F(SetupTest, ClosingTheWindowDuringTheInstallEndsTheProgramAfterIt) {
 // Enter presses "Install"; once the install has run it presses nothing.
 TEST_F(SetupTest, EnterStartsTheInstallOnce) {
     Touches({"h6enter.scr"});
+    Saver("h6enter");
     Distribution dist;
     dist.ListLines({"12345h6enter"});
     dist.Archive("data", {Stored("h6enter.scr", "s")});
@@ -498,6 +508,7 @@ TEST_F(SetupTest, EnterStartsTheInstallOnce) {
 // also as _data.dat.
 TEST_F(SetupTest, SpannedDataArchiveFromNumberedFiles) {
     Touches({"h6span.scr", "h6span.exe", "h6span.txt"});
+    Saver("h6span");
     std::string big(9000, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
     zipwrite::Archive a;

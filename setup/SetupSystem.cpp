@@ -1,0 +1,205 @@
+#include "SetupSystem.h"
+#include "Handles.h"
+#include "SetupNames.h"
+
+static const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+static const char kDesktopKey[] = "Control Panel\\Desktop";
+static const char kSaverValue[] = "SCRNSAVE.EXE";
+
+bool IsWindowsNT() {
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+String WindowsDirectory() {
+    char buffer[256] = {};
+    UINT n = GetWindowsDirectoryA(buffer, sizeof buffer);
+    return n < sizeof buffer ? String(buffer, n) : String();
+}
+
+// MoveFileExA is a stub that fails on Windows 95/98; NT has it.
+using MoveFileExFn = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
+static MoveFileExFn moveFileEx() {
+    if (!IsWindowsNT()) return nullptr;
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    return kernel ? reinterpret_cast<MoveFileExFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "MoveFileExA")))
+                  : nullptr;
+}
+
+static bool fileExists(const String& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Without MoveFileExA: the old file goes aside first and comes back when
+// the new one can't take its place.
+static bool moveReplacingByHand(const String& from, const String& to) {
+    if (!fileExists(to)) return MoveFileA(from.c_str(), to.c_str()) != 0;
+    String aside = to + ".old~";
+    DeleteFileA(aside.c_str());
+    if (!MoveFileA(to.c_str(), aside.c_str())) return false;
+    if (!MoveFileA(from.c_str(), to.c_str())) {
+        MoveFileA(aside.c_str(), to.c_str());
+        return false;
+    }
+    if (!DeleteFileA(aside.c_str())) RemoveAtRestart(aside);
+    return true;
+}
+
+bool MoveReplacing(const String& from, const String& to) {
+    if (MoveFileExFn move = moveFileEx()) return move(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return moveReplacingByHand(from, to);
+}
+
+static bool writeNew(const String& path, const String& bytes) {
+    KernelHandle file = OpenedFile(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    DWORD written = 0;
+    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+bool WriteWholeFile(const String& path, const String& bytes) {
+    String aside = path + ".new~";
+    if (writeNew(aside, bytes) && MoveReplacing(aside, path)) return true;
+    DeleteFileA(aside.c_str());
+    return false;
+}
+
+bool ReadWholeFile(const String& path, String& bytes) {
+    KernelHandle file = OpenedFile(
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return false;
+    DWORD high = 0, low = GetFileSize(file.get(), &high);
+    if (low == INVALID_FILE_SIZE || high || low > (64u << 20)) return false;  // a record is small
+    bytes.assign(low, '\0');
+    DWORD read = 0;
+    return low == 0 || (ReadFile(file.get(), &bytes[0], low, &read, nullptr) && read == low);
+}
+
+unsigned long long FileSizeOf(const String& path) {
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    FindClose(find);
+    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+String ShortPath(const String& path) {
+    char buffer[MAX_PATH] = {};
+    DWORD n = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+    return n && n < sizeof buffer ? String(buffer, n) : path;
+}
+
+String OwnPath() {
+    char buffer[MAX_PATH] = {};
+    DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    return n < sizeof buffer ? String(buffer, n) : String();
+}
+
+// WritePrivateProfileString would replace the "NUL=" lines other programs
+// left; each removal needs a line of its own.
+static bool addWininitRemoval(const String& path) {
+    String ini = WindowsDirectory() + "\\wininit.ini";
+    String text;
+    ReadWholeFile(ini, text);
+    String line = "NUL=" + ShortPath(path) + "\r\n";
+    size_t header = LowerCase(text).find("[rename]");
+    if (header == String::npos) {
+        if (!text.empty() && text.back() != '\n') text += "\r\n";
+        text += "[rename]\r\n" + line;
+    } else {
+        size_t after = text.find('\n', header);
+        after = after == String::npos ? text.size() : after + 1;
+        if (after == text.size() && text.back() != '\n') text += "\r\n", after = text.size();
+        text.insert(after, line);
+    }
+    return WriteWholeFile(ini, text);
+}
+
+bool RemoveAtRestart(const String& path) {
+    if (MoveFileExFn move = moveFileEx()) return move(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+    return addWininitRemoval(path);
+}
+
+struct CloseRegKey {
+    void operator()(HKEY k) const { RegCloseKey(k); }
+};
+using RegKey = UniqueHandle<HKEY, CloseRegKey>;
+
+static RegKey createKey(HKEY root, const String& path) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_WRITE | KEY_READ, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return RegKey();
+    return RegKey(key);
+}
+
+static bool setText(HKEY key, const char* name, const String& value) {
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+}
+
+static bool setNumber(HKEY key, const char* name, DWORD value) {
+    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
+           ERROR_SUCCESS;
+}
+
+static bool readText(HKEY root, const String& path, const char* name, String& value) {
+    HKEY raw = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
+    RegKey key(raw);
+    char buffer[1024] = {};
+    DWORD type = 0, size = sizeof buffer - 1;
+    if (RegQueryValueExA(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
+        type != REG_SZ)
+        return false;
+    value = buffer;
+    return true;
+}
+
+bool WriteUninstallEntry(const UninstallEntry& e) {
+    RegKey key = createKey(HKEY_LOCAL_MACHINE, kUninstallKey + e.key);
+    if (!key) return false;
+    bool ok = setText(key.get(), "DisplayName", e.displayName);
+    ok &= setText(key.get(), "UninstallString", e.uninstallString);
+    ok &= setText(key.get(), "QuietUninstallString", e.quietUninstallString);
+    ok &= setText(key.get(), "InstallLocation", e.installLocation);
+    ok &= setNumber(key.get(), "EstimatedSize", e.estimatedSizeKb);
+    ok &= setNumber(key.get(), "NoModify", 1);
+    ok &= setNumber(key.get(), "NoRepair", 1);
+    return ok;
+}
+
+bool RemoveUninstallEntry(const String& key) {
+    LONG r = RegDeleteKeyA(HKEY_LOCAL_MACHINE, (kUninstallKey + key).c_str());
+    return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND;
+}
+
+bool ActivateScreenSaver(const String& scrPath) {
+    String saver = ShortPath(scrPath);
+    RegKey desktop = createKey(HKEY_CURRENT_USER, kDesktopKey);
+    bool active = desktop && setText(desktop.get(), "ScreenSaveActive", "1");
+    if (IsWindowsNT()) return active && setText(desktop.get(), kSaverValue, saver);
+    return WritePrivateProfileStringA("boot", kSaverValue, saver.c_str(), "system.ini") != 0;
+}
+
+void ClearScreenSaverIf(const String& scrPath) {
+    String longForm = LowerCase(scrPath), shortForm = LowerCase(ShortPath(scrPath));
+    auto isThis = [&](const String& value) {
+        String v = LowerCase(value);
+        return !v.empty() && (v == longForm || v == shortForm);
+    };
+    if (IsWindowsNT()) {
+        String current;
+        if (!readText(HKEY_CURRENT_USER, kDesktopKey, kSaverValue, current) || !isThis(current)) return;
+        RegKey desktop = createKey(HKEY_CURRENT_USER, kDesktopKey);
+        if (desktop) RegDeleteValueA(desktop.get(), kSaverValue);
+        return;
+    }
+    char current[MAX_PATH] = {};
+    GetPrivateProfileStringA("boot", kSaverValue, "", current, sizeof current, "system.ini");
+    if (isThis(current)) WritePrivateProfileStringA("boot", kSaverValue, nullptr, "system.ini");
+}

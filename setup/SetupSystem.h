@@ -1,0 +1,45 @@
+#pragma once
+// What setup and its uninstaller ask of the system beyond unpacking: file
+// moves that replace, the list of installed programs, the current screen
+// saver, removal at restart. Calls newer than Windows 95 and NT 4.0 are made
+// through GetProcAddress, with a fallback.
+#include <windows.h>
+#include "System.h"
+
+bool IsWindowsNT();
+String WindowsDirectory();
+
+// Renames `from` to `to`, replacing a file there. False (and `to` unchanged)
+// when `to` can't be replaced, e.g. while it is in use.
+bool MoveReplacing(const String& from, const String& to);
+// Writes the file beside its place and moves it in, so a failure leaves the
+// old file as it was.
+bool WriteWholeFile(const String& path, const String& bytes);
+bool ReadWholeFile(const String& path, String& bytes);
+// The file's size in bytes; 0 when it can't be read.
+unsigned long long FileSizeOf(const String& path);
+// The path as Windows keeps it in settings (8.3 form); the path itself when
+// there is no short form.
+String ShortPath(const String& path);
+// The running program's own file.
+String OwnPath();
+// Has the system remove the file at the next restart (a running program
+// can't remove its own file).
+bool RemoveAtRestart(const String& path);
+
+// The entry under ...\CurrentVersion\Uninstall in HKLM.
+struct UninstallEntry {
+    String key;
+    String displayName;
+    String uninstallString;
+    String quietUninstallString;
+    String installLocation;
+    DWORD estimatedSizeKb = 0;
+};
+bool WriteUninstallEntry(const UninstallEntry& entry);
+bool RemoveUninstallEntry(const String& key);
+
+// Makes `scrPath` the current user's screen saver.
+bool ActivateScreenSaver(const String& scrPath);
+// Clears the current screen saver when it is `scrPath` (long or short form).
+void ClearScreenSaverIf(const String& scrPath);

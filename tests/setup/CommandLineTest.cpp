@@ -1,0 +1,54 @@
+// setup.exe's switches as the system hands over its command line.
+#include <gtest/gtest.h>
+#include "CommandLine.h"
+
+TEST(ParseCommandLine, ReadsEachSwitchInAnyCaseWithSlashOrDash) {
+    struct Case {
+        const char* line;
+        bool silent, log;
+        const char* logPath;
+        bool activate, uninstall;
+    };
+    const Case cases[] = {
+        {"setup.exe", false, false, "", false, false},
+        {"\"C:\\My Disk\\setup.exe\"", false, false, "", false, false},
+        {"\"C:\\My Disk\\setup.exe\" /S", true, false, "", false, false},
+        {"setup.exe -s", true, false, "", false, false},
+        {"setup.exe /log", false, true, "", false, false},
+        {"setup.exe /LOG=C:\\x.log", false, true, "C:\\x.log", false, false},
+        {"setup.exe -Log=\"C:\\my logs\\x.log\" /s", true, true, "C:\\my logs\\x.log", false, false},
+        {"setup.exe \"/LOG=C:\\my logs\\x.log\"", false, true, "C:\\my logs\\x.log", false, false},
+        {"setup.exe /LOG= /Activate", false, true, "", true, false},
+        {"setup.exe\t/uninstall   /S ", true, false, "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SetupOptions o = ParseCommandLine(c.line);
+        EXPECT_EQ(o.silent, c.silent);
+        EXPECT_EQ(o.log, c.log);
+        EXPECT_EQ(o.logPath, c.logPath);
+        EXPECT_EQ(o.activate, c.activate);
+        EXPECT_EQ(o.uninstall, c.uninstall);
+        EXPECT_EQ(o.badSwitch, "");
+    }
+}
+
+TEST(ParseCommandLine, NamesTheFirstArgumentItDoesNotKnow) {
+    struct Case { const char* line; const char* bad; bool silent; };
+    const Case cases[] = {
+        {"setup.exe /VERYSILENT /LOG=x", "/VERYSILENT", false},
+        {"setup.exe /S /quiet /other", "/quiet", true},
+        {"setup.exe install", "install", false},
+        {"setup.exe /", "/", false},
+        {"setup.exe /SILENT", "/SILENT", false},
+        {"setup.exe /LOGFILE=x", "/LOGFILE=x", false},
+        {"setup.exe \"\"", "\"\"", false},
+        {"\"setup.exe /S\"", "", false},  // all of it is the program's name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SetupOptions o = ParseCommandLine(c.line);
+        EXPECT_EQ(o.badSwitch, c.bad);
+        EXPECT_EQ(o.silent, c.silent);
+    }
+}
