@@ -4,84 +4,35 @@
 #include <cstring>
 
 #include "Forms.h"
+#include "SehGuard.h"
 #include "ZipBuilder.h"
 #include "ZipMsg.h"
 
 namespace {
 
-// Taken just before a library call; a fault during the call jumps back to it.
+// The guarded call in progress on this thread; the callback marks it failed.
 struct Checkpoint {
-    void* jump[5];
     Checkpoint* outer;
-    void* frameHandlers;  // i686: the thread's frame-handler chain at the call
     bool handlerFailed;
 };
 
 thread_local Checkpoint* innermost = nullptr;
 
-bool IsFault(DWORD code) {
-    switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION:
-    case EXCEPTION_ILLEGAL_INSTRUCTION:
-    case EXCEPTION_PRIV_INSTRUCTION:
-    case EXCEPTION_INT_DIVIDE_BY_ZERO:
-    case EXCEPTION_INT_OVERFLOW:
-    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
-    case EXCEPTION_DATATYPE_MISALIGNMENT:
-    case EXCEPTION_IN_PAGE_ERROR:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Runs before any frame handler: C++ exceptions and other codes go on as usual.
-LONG CALLBACK OnFault(EXCEPTION_POINTERS* info) {
-    Checkpoint* cp = innermost;
-    if (cp == nullptr || !IsFault(info->ExceptionRecord->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
-    __builtin_longjmp(cp->jump, 1);
-}
-
-#ifndef _WIN64
-// The chain of frame handlers starts at fs:0 on 32-bit Windows.
-void* FrameHandlers() {
-    void* chain;
-    __asm__ volatile("movl %%fs:0, %0" : "=r"(chain));
-    return chain;
-}
-void SetFrameHandlers(void* chain) { __asm__ volatile("movl %0, %%fs:0" : : "r"(chain) : "memory"); }
-#endif
-
-// Installed once and never removed: a handler left by a jump is still
-// counted as in use by the system, so removing it would not work anyway.
-void InstallFaultHandler() {
-    static const bool installed = AddVectoredExceptionHandler(1, OnFault) != nullptr;
-    (void)installed;
-}
-
 }  // namespace
 
-__attribute__((noinline)) int32_t CallUnzGuarded(UnzDllExecFunc exec, void* params, UnzCallOutcome& outcome) {
-    InstallFaultHandler();
-    Checkpoint cp{};
-    cp.outer = innermost;
-#ifndef _WIN64
-    cp.frameHandlers = FrameHandlers();
-#endif
-    if (__builtin_setjmp(cp.jump)) {
-#ifndef _WIN64
-        // The abandoned frames' handlers are still chained: drop them.
-        SetFrameHandlers(cp.frameHandlers);
-#endif
-        innermost = cp.outer;
+int32_t CallUnzGuarded(UnzDllExecFunc exec, void* params, UnzCallOutcome& outcome) {
+    Checkpoint cp{innermost, false};
+    innermost = &cp;
+    const GuardedCallResult call = CallWithFrameHandler(exec, params);
+    innermost = cp.outer;
+    if (!call.returned) {
+        // Else the next overflow on this thread would end the program.
+        if (call.code == EXCEPTION_STACK_OVERFLOW) RestoreStackGuard();
         outcome = UnzCallOutcome::Faulted;
         return 0;
     }
-    innermost = &cp;
-    int32_t result = exec(params);
-    innermost = cp.outer;
     outcome = cp.handlerFailed ? UnzCallOutcome::HandlerFailed : UnzCallOutcome::Returned;
-    return result;
+    return call.value;
 }
 
 bool FailGuardedUnzCall() {

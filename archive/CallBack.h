@@ -8,12 +8,13 @@
 
 enum class UnzCallOutcome {
     Returned,       // the library returned normally
-    Faulted,        // a fault (access violation and the like) during the call
+    Faulted,        // an exception of any code escaped the library
     HandlerFailed,  // an event handler threw; the library was told to stop
 };
 
-// Calls exec(params). A fault on this thread while it runs jumps back here
-// (the library's frames are abandoned: nothing more of it runs).
+// Calls exec(params). An exception that escapes the library ends the call
+// (its frames are unwound: nothing more of it runs); the ones it handles
+// itself stay its own.
 int32_t CallUnzGuarded(UnzDllExecFunc exec, void* params, UnzCallOutcome& outcome);
 
 // For the callback: marks the innermost guarded call as failed. False when

@@ -24,6 +24,11 @@ int DiskSystem::Prompt(HWND owner, const std::string& text, const std::string& c
     return MessageBoxA(owner, text.c_str(), caption.c_str(), style);
 }
 
+bool DiskSystem::Write(HANDLE file, const void* data, DWORD len, DWORD& written) {
+    written = 0;
+    return WriteFile(file, data, len, &written, nullptr) != 0;
+}
+
 DiskSystem& DiskSystem::Real() {
     static DiskSystem real;
     return real;

@@ -13,6 +13,8 @@ public:
     virtual bool VolumeLabel(const std::string& root, std::string& label);
     // The disk prompt (MessageBoxA): returns the button, 0 when no box could be shown.
     virtual int Prompt(HWND owner, const std::string& text, const std::string& caption, UINT style);
+    // WriteFile to the joined archive; false on failure, written tells how far it got.
+    virtual bool Write(HANDLE file, const void* data, DWORD len, DWORD& written);
 
     static DiskSystem& Real();
 };

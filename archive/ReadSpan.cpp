@@ -46,8 +46,12 @@ void SetFileDosTime(HANDLE file, uint32_t dos) {
 
 // The volumes come through the disk checks, the joined file is OutFile.
 // Copies move in chunks of the joining's 8 KiB buffer; the file system sees
-// blocks of IoBlock, since a system call per 8 KiB is what a join would
-// spend its time on.
+// blocks of up to IoBlock, since a system call per 8 KiB is what a join would
+// spend its time on. Each buffered write keeps its message id and its
+// progress report until its bytes are on disk: a failure is reported under
+// the id of the write whose bytes failed, and progress counts written bytes
+// only. Every entry starts with an empty buffer, so an entry's reports still
+// come between its own beginning and the next one's.
 class TZipBuilder::JoinHooks : public JoinIO {
 public:
     explicit JoinHooks(TZipBuilder& zip) : zip_(zip), raw_(zip.InFile), in_(raw_, IoBlock) {
@@ -60,35 +64,60 @@ public:
         zip_.GetNewDisk(n);
         in_.Reset();
     }
-    bool Write(const void* data, size_t len) override {
-        if (pending_.size() + len > IoBlock && !Flush()) return false;
+    bool Write(const void* data, size_t len, int id) override {
+        if (pending_.size() + len > IoBlock) Flush();
         const auto* bytes = static_cast<const uint8_t*>(data);
         pending_.insert(pending_.end(), bytes, bytes + len);
+        writes_.push_back({pending_.size(), len, id, zip_.ReportWrites});
         outPos_ += len;
-        if (zip_.ReportWrites && zip_.OnProgress) zip_.OnProgress(&zip_, ProgAdvance, "", static_cast<long>(len));
         return true;
     }
-    // Writes what is pending; false when the file took less.
-    bool Flush() {
-        DWORD done = 0;
-        bool ok = pending_.empty() ||
-                  (WriteFile(zip_.OutFile.Get(), pending_.data(), static_cast<DWORD>(pending_.size()), &done, nullptr) &&
-                   done == pending_.size());
+    // Writes what is pending and reports it; throws the id of the first
+    // write whose bytes did not all reach the file.
+    void Flush() {
+        size_t done = 0;
+        while (done < pending_.size()) {
+            DWORD n = 0;
+            const DWORD want = static_cast<DWORD>(pending_.size() - done);
+            const bool ok = zip_.Disks->Write(zip_.OutFile.Get(), pending_.data() + done, want, n);
+            done += n;
+            if (!ok || n == 0) break;
+        }
+        for (const PendingWrite& w : writes_) {
+            if (w.end > done) {
+                const int id = w.id;
+                pending_.clear();
+                writes_.clear();
+                throw ZipFormatError(id);
+            }
+            if (w.report) Progress(ProgAdvance, "", static_cast<long>(w.len));
+        }
         pending_.clear();
-        return ok;
+        writes_.clear();
     }
     uint64_t OutPosition() override { return outPos_; }
     void SetReportWrites(bool on) override { zip_.ReportWrites = on; }
     void TotalFiles(long count) override { Progress(ProgTotalFiles, "", count); }
     void TotalBytes(long count) override { Progress(ProgTotalBytes, "", count); }
-    void FileBegin(const String& name, long size) override { Progress(ProgFileBegin, name, size); }
+    void FileBegin(const String& name, long size) override {
+        Flush();
+        Progress(ProgFileBegin, name, size);
+    }
     void Copying(const String& name) override {
+        Flush();
         // To the event only: no box, ErrCode and Message stay.
         if (zip_.OnMessage) zip_.OnMessage(&zip_, 0, LoadZipStr(ZM_Copying, "Copying: ") + name);
     }
 
 private:
     static constexpr size_t IoBlock = 1 << 20;
+
+    struct PendingWrite {
+        size_t end;   // offset in pending_ just past its bytes
+        size_t len;
+        int id;
+        bool report;  // ReportWrites was on when it was made
+    };
 
     void Progress(ProgressType kind, const String& name, long size) {
         if (zip_.OnProgress) zip_.OnProgress(&zip_, kind, name, size);
@@ -98,6 +127,7 @@ private:
     FileSource raw_;
     BufferedSource in_;
     std::vector<uint8_t> pending_;
+    std::vector<PendingWrite> writes_;
     uint64_t outPos_ = 0;
 };
 
@@ -179,7 +209,7 @@ int TZipBuilder::ReadSpan(const String& readName, String& outName) {
         DiskNr = end.ThisDiskNr;
         JoinHooks hooks(*this);
         JoinSpannedSet(hooks, end);
-        if (!hooks.Flush()) throw EZipBuilder(ZM_EndWriteError, true);
+        hooks.Flush();
     } catch (const EZipBuilder& e) {
         ShowExceptionError(e);
         result = -7;

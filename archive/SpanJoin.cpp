@@ -76,7 +76,7 @@ private:
     }
 
     void WriteJoin(const void* p, size_t len, int id) {
-        if (!io_.Write(p, len)) throw ZipFormatError(id);
+        if (!io_.Write(p, len, id)) throw ZipFormatError(id);
     }
 
     // Copies size bytes from the volumes to the joined file, over volume ends.

@@ -32,8 +32,11 @@ public:
     virtual int DiskNr() const = 0;
     // Switches In() to volume n, positioned at its start; throws when it can't.
     virtual void GetNewDisk(int n) = 0;
-    // Appends to the joined file; false when fewer bytes were written.
-    virtual bool Write(const void* data, size_t len) = 0;
+    // Appends to the joined file; false when fewer bytes were written. id is
+    // the message a failure of these bytes is reported under: an owner that
+    // buffers throws ZipFormatError(id of the bytes that failed) from a later
+    // call instead.
+    virtual bool Write(const void* data, size_t len, int id) = 0;
     virtual uint64_t OutPosition() = 0;
     // Events. Writes made while reporting is on are announced by Advance.
     virtual void SetReportWrites(bool on) = 0;

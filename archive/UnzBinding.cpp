@@ -1,6 +1,7 @@
 // Loading UNZDLL.DLL and finding its entry points. The module handle and the
 // entry addresses are one state for the whole process.
 #include "ZipBuilder.h"
+#include "LateKernel32.h"
 #include "PathParts.h"
 
 #include "ErrorMode.h"
@@ -17,23 +18,33 @@ F Entry(HMODULE module, const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
+String ProgramFolder() {
+    char exe[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+    String folder = n > 0 && n < sizeof exe ? String(exe, n) : String();
+    const size_t slash = folder.find_last_of('\\');
+    folder.resize(slash == String::npos ? 0 : slash);
+    return folder;
+}
+
 // The DLLDirectory file, as a full path so that the file found is the file
-// loaded; else the plain name for the system's search.
+// loaded; else the plain name for the system's search where the current
+// folder can be taken out of it, and the program's own copy by full path
+// where it cannot (the search of older systems tries the current folder
+// second).
 String LibraryName(const String& dllDirectory) {
     const String candidate = dllDirectory + "\\UNZDLL.DLL";
-    return dllDirectory.empty() || !FileExists(candidate) ? "UNZDLL.DLL" : FullPath(candidate);
+    if (!dllDirectory.empty() && FileExists(candidate)) return FullPath(candidate);
+    if (Kernel32Late().SetDllDirectoryA) return "UNZDLL.DLL";
+    const String folder = ProgramFolder();
+    return folder.empty() ? String() : folder + "\\UNZDLL.DLL";  // no folder: nothing to load
 }
 
 // Takes the current folder out of the search for a plain library name. The
 // program's own folder stands in its place (it is searched first anyway);
 // some systems read an empty folder as "restore the default search".
 void KeepCurrentFolderOutOfSearch() {
-    char exe[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
-    String folder = n > 0 && n < sizeof exe ? String(exe, n) : String();
-    const size_t slash = folder.find_last_of('\\');
-    folder.resize(slash == String::npos ? 0 : slash);
-    SetDllDirectoryA(folder.c_str());
+    if (auto setDllDirectory = Kernel32Late().SetDllDirectoryA) setDllDirectory(ProgramFolder().c_str());
 }
 
 }  // namespace
@@ -48,6 +59,10 @@ void TZipBuilder::Load_Unz_Dll() {
     ErrorModeScope quiet(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     // A plain name must not find a planted copy in the current folder.
     KeepCurrentFolderOutOfSearch();
+    // An earlier library's addresses must not outlive a report that raises
+    // before the new ones are found: they point into a module already freed.
+    UnzExec = nullptr;
+    UnzVersion = nullptr;
     try {
         HMODULE module = LoadLibraryA(name.c_str());
         if (!module) {

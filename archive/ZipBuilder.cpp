@@ -1,6 +1,7 @@
 // The component object and its directory reader.
 #include "ZipBuilder.h"
 #include "PathParts.h"
+#include "Zip64End.h"
 
 #include <cstdlib>
 #include <new>
@@ -132,20 +133,25 @@ void TZipBuilder::ReadDirectory() {
     // The short-header test compares DiskNr with the last volume, so it must
     // name the volume actually open.
     DiskNr = record.ThisDiskNr;
-    int64_t start = CentralStartBefore(ZipEndOffset, record);
+    FileSource raw(InFile);
+    int64_t start = 0;
+    uint64_t entries = record.TotalEntries;
     if (record.ThisDiskNr != record.CentralDiskNr) {
         GetNewDisk(record.CentralDiskNr);
         // The directory starts on an earlier volume: only the stated offset
         // can say where, since nothing on the last volume locates it.
         start = record.CentralOffset;
-    } else if (record.CentralOffset != start) {
-        ShowZipMessage(ZM_WrongCentralStart, "");
+    } else {
+        const int64_t endRecordPos = ZipEndOffset - record.CommentLength - ZipEndSize;
+        const CentralExtent dir = LocateCentralDirectory(raw, endRecordPos, record);
+        start = dir.foundStart;
+        entries = dir.totalEntries;
+        if (dir.statedOffset != static_cast<uint64_t>(start)) ShowZipMessage(ZM_WrongCentralStart, "");
     }
-    FileSource raw(InFile);
     BufferedSource src(raw);
     if (!src.Seek(start)) throw EZipBuilder(ZM_ListSeekError, true);
     ListHooks hooks(*this, src, record.ThisDiskNr);
-    ReadCentralDirectory(src, record.TotalEntries, FZipContents, hooks);
+    ReadCentralDirectory(src, static_cast<unsigned>(entries), FZipContents, hooks);
 }
 
 void TZipBuilder::List() {
@@ -159,20 +165,31 @@ void TZipBuilder::List() {
     if (Screen) Screen->SetCursor(crHourGlass);
     try {
         ReadDirectory();
-    } catch (const EZipBuilder& e) {
-        ShowExceptionError(e);
-        FZipFileName.clear();
-    } catch (const ZipFormatError& e) {
-        ShowExceptionError(EZipBuilder(e.Id, true));
-        FZipFileName.clear();
-    } catch (const std::bad_alloc&) {
-        ShowZipMessage(ZM_NoMemory, "");
-        FZipFileName.clear();
     } catch (...) {
-        ShowZipMessage(ZM_ListUnknownError, "");
+        ReportListFailure();
         FZipFileName.clear();
     }
+    // The closing part, after every outcome: the file is free for writers again.
     if (Screen) Screen->SetCursor(crDefault);
     InFile.Close();
     if (OnDirUpdate) OnDirUpdate(this);
+}
+
+void TZipBuilder::ReportListFailure() {
+    try {
+        try {
+            throw;
+        } catch (const EZipBuilder& e) {
+            ShowExceptionError(e);
+        } catch (const ZipFormatError& e) {
+            ShowExceptionError(EZipBuilder(e.Id, true));
+        } catch (const std::bad_alloc&) {
+            ShowZipMessage(ZM_NoMemory, "");
+        } catch (...) {
+            ShowZipMessage(ZM_ListUnknownError, "");
+        }
+    } catch (...) {
+        // A report handler that raises must not skip the closing part, and
+        // nothing leaves a property write.
+    }
 }

@@ -165,6 +165,7 @@ protected:
     // Directory reader (ZipBuilder.cpp).
     class ListHooks;
     void ReadDirectory();
+    void ReportListFailure();  // inside a catch block: reports the exception being handled
     bool CheckIfLastDisk(ZipEndOfCentral& record, bool raise);
     void FreeZipDirEntryRecords();
     void ConvertOem2Iso(String& text) const;  // in place, up to the first zero

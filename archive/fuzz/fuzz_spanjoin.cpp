@@ -21,7 +21,7 @@ public:
         if (n < 0 || n >= static_cast<int>(v_.size())) throw std::out_of_range("no such volume");
         Open(n);
     }
-    bool Write(const void*, size_t len) override {
+    bool Write(const void*, size_t len, int) override {
         out_ += len;
         return true;
     }

@@ -3,6 +3,7 @@
 // message ids; anything else (crash, overflow, hang) is a finding.
 #include <cstdlib>
 
+#include "Zip64End.h"
 #include "ZipDir.h"
 #include "ZipMsg.h"
 
@@ -32,11 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         ZipEndSearch s = FindEndRecord(raw);
         if (!s.found) return 0;
+        const int64_t endRecordPos = s.zipEndOffset - s.record.CommentLength - ZipEndSize;
+        const CentralExtent dir = LocateCentralDirectory(raw, endRecordPos, s.record);
         BufferedSource src(raw, 4096);
-        if (!src.Seek(FoundCentralStart(s))) return 0;
+        if (!src.Seek(dir.foundStart)) return 0;
         ZipDirList entries;
         OneVolume hooks;
-        ReadCentralDirectory(src, s.record.TotalEntries, entries, hooks);
+        ReadCentralDirectory(src, static_cast<unsigned>(dir.totalEntries), entries, hooks);
     } catch (const ZipFormatError& e) {
         if (!IsListingId(e.Id)) std::abort();
     }

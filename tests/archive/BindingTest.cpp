@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
+#include "LateKernel32.h"
 #include "TestZip.h"
 
 namespace {
@@ -164,19 +165,44 @@ TEST_F(Binding, LoadsUnderTheQuietErrorModeAndRestoresItAfterASuccess) {
 }
 
 // Safe form: a library planted in the current folder is never picked up,
-// while the program's own folder still is.
+// while the program's own folder still is; also where the system cannot take
+// the current folder out of the search (no SetDllDirectoryA): there the
+// program's copy is loaded by full path.
 TEST_F(Binding, SearchesTheProgramFolderButNotTheCurrentFolder) {
-    SetCurrentDirectoryA(kNoExec.c_str());
+    for (bool oldSystem : {false, true}) {
+        SCOPED_TRACE(oldSystem ? "without SetDllDirectoryA" : "with SetDllDirectoryA");
+        PretendOldKernel32(oldSystem);
+        reports.clear();
+        DeleteFileA(besideExe_.c_str());
+        SetCurrentDirectoryA(kNoExec.c_str());
+        zip.Load_Unz_Dll();
+        EXPECT_FALSE(zip.UnzDllLoaded());
+        EXPECT_EQ(codes(reports), std::vector<int>{10704});
+
+        reports.clear();
+        ASSERT_TRUE(CopyFileA((kReal + "\\UNZDLL.DLL").c_str(), besideExe_.c_str(), FALSE));
+        zip.Load_Unz_Dll();
+        EXPECT_TRUE(zip.UnzDllLoaded());
+        EXPECT_TRUE(sameFolder(loadedFolder(), ts::ThisExeDir())) << loadedFolder();
+        EXPECT_TRUE(reports.empty());
+        zip.Unload_Unz_Dll();
+
+        // DLLDirectory still wins.
+        zip.SetDLLDirectory(kNoVersion);
+        zip.Load_Unz_Dll();
+        EXPECT_TRUE(sameFolder(loadedFolder(), kNoVersion)) << loadedFolder();
+        zip.Unload_Unz_Dll();
+        zip.SetDLLDirectory("");
+    }
+    // Without SetDllDirectoryA the system search is not used at all: a copy
+    // found only through PATH is not loaded.
+    DeleteFileA(besideExe_.c_str());
+    searchPathHolds(kReal);
+    reports.clear();
     zip.Load_Unz_Dll();
     EXPECT_FALSE(zip.UnzDllLoaded());
     EXPECT_EQ(codes(reports), std::vector<int>{10704});
-
-    reports.clear();
-    ASSERT_TRUE(CopyFileA((kReal + "\\UNZDLL.DLL").c_str(), besideExe_.c_str(), FALSE));
-    zip.Load_Unz_Dll();
-    EXPECT_TRUE(zip.UnzDllLoaded());
-    EXPECT_TRUE(sameFolder(loadedFolder(), ts::ThisExeDir())) << loadedFolder();
-    EXPECT_TRUE(reports.empty());
+    PretendOldKernel32(false);
 }
 
 TEST_F(Binding, GetUnzVersLoadsForTheQueryAndUnloadsAgain) {
@@ -224,6 +250,40 @@ TEST_F(Binding, UnattendedSuppressesTheBoxesButNotTheEvents) {
                                                        "UNZDLL.DLL not found!"}));
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A report that raises while a new library is bound must not leave the
+// addresses of a library already unloaded behind.
+TEST_F(Binding, ARaisingReportLeavesNoAddressOfAnUnloadedLibrary) {
+    zip.SetDLLDirectory(kReal);
+    zip.Load_Unz_Dll();
+    ASSERT_NE(zip.UnzDllExecEntry(), nullptr);
+    zip.Unload_Unz_Dll();
+
+    zip.Trace = true;  // 10701 comes before the entry points are looked up
+    zip.OnMessage = [](TObject*, int, const String&) { throw Exception("from a handler"); };
+    zip.SetDLLDirectory(kNoVersion);
+    zip.Load_Unz_Dll();
+    ASSERT_TRUE(zip.UnzDllLoaded());
+    EXPECT_EQ(zip.UnzDllExecEntry(), nullptr);
+    ASSERT_EQ(zip.ErrCode(), 10701);
+    EXPECT_EQ(zip.GetUnzVers(), 0);  // the old version entry would run freed code
+
+    // Extract finds nothing to call and reports nothing more.
+    ts::TempDir dir("stale");
+    std::string archive = dir / "one.zip";
+    zipwrite::save(archive, zipwrite::build(fx::Plain(1)));
+    zip.OnMessage = nullptr;
+    zip.Trace = false;
+    zip.SetFileName(archive);
+    zip.FSpecArgs()->Add("a.txt");
+    zip.Extract();
+    EXPECT_EQ(zip.SuccessCount(), 0);
+    EXPECT_EQ(zip.ErrCode(), 0);
 }
 
 }  // namespace

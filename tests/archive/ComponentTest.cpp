@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Forms.h"
+#include "FileHandle.h"
 #include "Fixtures.h"
 #include "TestZip.h"
 
@@ -118,6 +119,39 @@ TEST(Component, InTheDesignerNothingIsRead) {
     EXPECT_EQ(zip.ZipFileName(), dir / "a.zip");
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(zip.ErrCode(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Sizes and positions past 4 GiB go through the high parts of the calls
+// (a sparse file: nothing is written in between).
+TEST(FileSource, ReachesPastFourGiB) {
+    ts::TempDir dir("big");
+    const std::string path = dir / "big.bin";
+    const int64_t beyond = (int64_t{5} << 30) + 123;
+    {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        LONG high = static_cast<LONG>(beyond >> 32);
+        SetFilePointer(h, static_cast<LONG>(beyond & 0xFFFFFFFF), &high, FILE_BEGIN);
+        DWORD written = 0;
+        WriteFile(h, "tail", 4, &written, nullptr);
+        CloseHandle(h);
+    }
+    FileHandle file;
+    ASSERT_TRUE(file.OpenRead(path));
+    FileSource src(file);
+    EXPECT_EQ(src.Size(), beyond + 4);
+    ASSERT_TRUE(src.Seek(beyond + 1));
+    char got[8] = {};
+    EXPECT_EQ(src.Read(got, sizeof got), 3u);
+    EXPECT_EQ(std::string(got), "ail");
+    EXPECT_EQ(src.Position(), beyond + 4);
+    EXPECT_FALSE(src.Seek(-1));
+    file.Close();
+    DeleteFileA(path.c_str());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "TestZip.h"
 #include "UnzRecords.h"
 #include "DoubleHooks.h"
+#include "LateKernel32.h"
 
 namespace {
 
@@ -420,18 +421,33 @@ TEST_F(ExtractTest, CancelReachesTheLibrary) {
     EXPECT_FALSE(zip.Cancel);  // cleared at the end
 }
 
-TEST_F(ExtractTest, LibraryFaults) {
+TEST_F(ExtractTest, EveryExceptionThatEscapesTheLibraryIs10501) {
     struct Case {
         const char* what;
         std::function<int32_t(void*)> exec;
+        bool overflow = false;
     };
+    // The overflow comes twice: the second is only caught when the first
+    // left a guard page behind.
     std::vector<Case> cases = {
-        {"at once", [](void*) { return DoubleFault; }},
-        {"after a callback", [](void* p) { CallBack(p, ActTotalFiles, 0, 1); return DoubleFault; }},
+        {"access violation", [](void*) { return DoubleFault; }},
+        {"access violation after a callback", [](void* p) { CallBack(p, ActTotalFiles, 0, 1); return DoubleFault; }},
+        {"software exception", [](void*) { return DoubleRaise; }},
+        {"stack overflow", [](void*) { return DoubleOverflow; }, true},
+        {"stack overflow again", [](void*) { return DoubleOverflow; }, true},
     };
-    for (bool loadFirst : {false, true}) {
+    struct Mode {
+        bool loadFirst, oldSystem;
+    };
+    for (Mode m : {Mode{false, false}, Mode{true, false}, Mode{false, true}}) {
+        PretendOldKernel32(m.oldSystem);
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (loadFirst ? ", loaded by the owner" : ""));
+            // Without vectored handlers only the frame handler is left, and
+            // Wine leaves it no stack to run in after an overflow (Windows does).
+            if (m.oldSystem && c.overflow) continue;
+            bool loadFirst = m.loadFirst;
+            SCOPED_TRACE(std::string(c.what) + (loadFirst ? ", loaded by the owner" : "") +
+                         (m.oldSystem ? ", as on a system without vectored handlers" : ""));
             if (loadFirst) zip.Load_Unz_Dll();
             onExec = c.exec;
             std::vector<Report> messages;
@@ -448,15 +464,33 @@ TEST_F(ExtractTest, LibraryFaults) {
             EXPECT_EQ(zip.FSpecArgs()->Count(), 0);
             EXPECT_EQ(DoubleLoaded(), loadFirst);
             zip.Unload_Unz_Dll();
+
+            // The program goes on normally: the next extraction works.
+            onExec = nullptr;
+            seen.clear();
+            Names({"raw.bin"});
+            zip.Extract();
+            EXPECT_EQ(zip.ErrCode(), 0);
+            EXPECT_EQ(zip.SuccessCount(), 1);
         }
     }
-    // The program goes on normally: the next extraction works.
-    onExec = nullptr;
-    seen.clear();
+    PretendOldKernel32(false);
+}
+
+TEST_F(ExtractTest, ExceptionsTheLibraryHandlesStayItsOwn) {
+    // IsBadReadPtr catches the fault of its own probe.
+    onExec = [](void* params) {
+        bool unreadable = IsBadReadPtr(reinterpret_cast<void*>(0x10), 4);
+        CallBack(params, ActMessage, 0, 0, unreadable ? "probed" : "readable");
+        return 7;
+    };
+    std::vector<Report> messages;
+    RecordMessages(zip, messages);
     Names({"raw.bin"});
     zip.Extract();
+    EXPECT_EQ(zip.SuccessCount(), 7);
     EXPECT_EQ(zip.ErrCode(), 0);
-    EXPECT_EQ(zip.SuccessCount(), 1);
+    EXPECT_EQ(messages, (std::vector<Report>{{0, "probed", 0}}));
 }
 
 TEST_F(ExtractTest, HandlerExceptionStopsTheLibrary) {

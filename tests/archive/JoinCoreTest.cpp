@@ -36,7 +36,7 @@ public:
         requests.push_back(n);
         Open(n);
     }
-    bool Write(const void* data, size_t len) override {
+    bool Write(const void* data, size_t len, int) override {
         if (failWritesAfter >= 0 && out.size() + len > static_cast<size_t>(failWritesAfter)) return false;
         const auto* p = static_cast<const uint8_t*>(data);
         out.insert(out.end(), p, p + len);

@@ -2,6 +2,7 @@
 // and labelled removable disks played through the disk seam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -146,6 +147,68 @@ TEST(Join, WorkFolderThatCannotHoldFiles) {
     EXPECT_EQ(zip.ErrCode(), 11027);
     EXPECT_EQ(out, set.work.Path() + "\\missing\\");
     EXPECT_FALSE(zip.Busy);
+}
+
+// The joined file takes only so many bytes; the rest of the drive calls are real.
+class FullDisk : public DiskSystem {
+public:
+    explicit FullDisk(DWORD room) : room_(room) {}
+    bool Write(HANDLE file, const void* data, DWORD len, DWORD& written) override {
+        DWORD allowed = taken_ >= room_ ? 0 : std::min<DWORD>(len, room_ - taken_);
+        written = 0;
+        if (allowed > 0 && !DiskSystem::Write(file, data, allowed, written)) return false;
+        taken_ += written;
+        return written == len;
+    }
+
+private:
+    DWORD room_;
+    DWORD taken_ = 0;
+};
+
+// A write that fails is reported under the id of the record whose bytes
+// failed, and progress counts only bytes that reached the file.
+TEST(Join, AFailedWriteIsReportedAsTheRecordItHit) {
+    NumberedSet set(fx::ThreeFiles());
+    zipwrite::Layout at;
+    zipwrite::build(set.archive, &at);
+    const DWORD local1 = static_cast<DWORD>(at.localHeaders[1].offset);
+    const DWORD central = static_cast<DWORD>(at.centralHeaders[0].offset);
+    struct Case {
+        const char* what;
+        DWORD room;
+        int id;
+        DWORD advancedAtLeast, advancedAtMost;
+    } cases[] = {
+        {"the first local header", 10, 11028, 0, 0},
+        {"the second local header", local1 + 10, 11028, local1, local1},
+        {"the second entry's data", local1 + 30 + 7 + 3000, 11021, local1 + 30 + 7, local1 + 30 + 7 + 3000},
+        {"a central header", central + 5, 11029, central, central},
+        {"the end record", static_cast<DWORD>(at.endRecord.offset) + 3, 11030, central, central},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FullDisk disk(c.room);
+        TestZip zip;
+        zip.Unattended = true;
+        zip.SetFileName(set.Last());
+        ASSERT_EQ(zip.LastDiskNr, 2);
+        zip.SetDiskSystem(&disk);
+        long advanced = 0;
+        zip.OnProgress = [&](TObject*, ProgressType kind, const String&, long size) {
+            if (kind == ProgAdvance) advanced += size;
+        };
+        String out = set.work.Path() + "\\";
+        EXPECT_EQ(zip.ReadSpan(set.Last(), out), -7);
+        EXPECT_EQ(zip.ErrCode(), c.id) << zip.Message();
+        EXPECT_GE(advanced, static_cast<long>(c.advancedAtLeast));
+        EXPECT_LE(advanced, static_cast<long>(c.advancedAtMost));
+        EXPECT_LE(advanced, static_cast<long>(c.room));
+        EXPECT_EQ(out, "");
+        EXPECT_TRUE(fx::FilesLike(set.work.Path(), "zip*").empty());
+        EXPECT_FALSE(zip.Busy);
+        zip.SetDiskSystem(nullptr);
+    }
 }
 
 // Disks in a removable drive, played through the disk seam: the drive is a

@@ -320,3 +320,66 @@ TEST_F(ListTest, OtherFailuresHaveTheirOwnIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A report handler that raises, wherever the listing ends up reporting: the
+// closing part still runs and nothing reaches the caller.
+TEST_F(ListTest, ARaisingReportHandlerSkipsNoClosingPart) {
+    zipwrite::Archive sfx = fx::Plain(2);
+    sfx.prefix = Bytes(100, 'M');
+    sfx.offsetsFromArchiveStart = true;  // brings the warning 10203 first
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::function<void()> firstFailure;  // thrown by the first report's handler
+        std::vector<int> seen;
+    } cases[] = {
+        {"not a zip (ErrCode changes after the event)", Bytes(300, 'x'), [] { throw Exception("handler"); }, {0}},
+        {"memory, then the handler", zipwrite::build(sfx), [] { throw std::bad_alloc(); }, {10203, 10103}},
+        {"other, then the handler", zipwrite::build(sfx), [] { throw std::runtime_error("x"); }, {10203, 10202}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = Save("raising.zip", c.bytes);
+        Lister l;
+        std::vector<int> seen;
+        l.zip.OnMessage = [&](TObject*, int, const String&) {
+            seen.push_back(l.zip.ErrCode());
+            if (seen.size() == 1) c.firstFailure();
+            throw Exception("from the report handler");
+        };
+        EXPECT_NO_THROW(l.zip.SetFileName(path));
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(l.updates, 1);
+        EXPECT_EQ(l.zip.ZipFileName(), "");
+        EXPECT_EQ(l.zip.Count(), 0);
+        ExpectClosed(l.zip);
+        // Not locked against writers any more.
+        HANDLE w = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_NE(w, INVALID_HANDLE_VALUE);
+        if (w != INVALID_HANDLE_VALUE) CloseHandle(w);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Past 65535 entries the end record's counts are saturated and a Zip64 end
+// record holds the real ones: every entry is listed, without a warning.
+TEST_F(ListTest, AZip64EndRecordListsEveryEntry) {
+    zipwrite::Archive a = fx::Plain(70000);
+    for (bool saturateOffsets : {true, false}) {
+        SCOPED_TRACE(saturateOffsets ? "offsets saturated too" : "counts saturated");
+        Lister l;
+        l.zip.SetFileName(Save("many.zip", fx::WithZip64End(a, saturateOffsets)));
+        EXPECT_TRUE(l.reports.empty()) << l.reports.front().text;
+        ASSERT_EQ(l.zip.Count(), 70000);
+        EXPECT_EQ(l.Names(), fx::Names(a));
+        EXPECT_EQ(l.zip.LastDiskNr, 0);
+        ExpectClosed(l.zip);
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
+#include "Zip64End.h"
 #include "ZipDir.h"
 #include "ZipMsg.h"
 
@@ -30,9 +31,10 @@ int ListBytes(const Bytes& b, ZipDirList& out) {
         ZipEndSearch s = FindEndRecord(raw);
         if (!s.found) return ZM_NotAZip;
         BufferedSource src(raw, 64);  // small blocks: many refills
-        if (!src.Seek(FoundCentralStart(s))) return ZM_ListSeekError;
+        const CentralExtent dir = LocateCentralDirectory(raw, s.zipEndOffset - s.record.CommentLength - ZipEndSize, s.record);
+        if (!src.Seek(dir.foundStart)) return ZM_ListSeekError;
         OneVolume hooks;
-        ReadCentralDirectory(src, s.record.TotalEntries, out, hooks);
+        ReadCentralDirectory(src, static_cast<unsigned>(dir.totalEntries), out, hooks);
         return 0;
     } catch (const ZipFormatError& e) {
         return e.Id;
@@ -363,6 +365,92 @@ TEST(BufferedSource, ReadsWhatTheFileHolds) {
 TEST(Names, ForwardSlashesBecomeBackslashes) {
     EXPECT_EQ(ReplaceForwardSlash("a/b//c/"), "a\\b\\\\c\\");
     EXPECT_EQ(ReplaceForwardSlash("plain"), "plain");
+}
+
+}  // namespace
+
+namespace {
+
+CentralExtent Locate(const Bytes& b) {
+    MemorySource src(b.data(), b.size());
+    ZipEndSearch s = FindEndRecord(src);
+    EXPECT_TRUE(s.found);
+    return LocateCentralDirectory(src, s.zipEndOffset - s.record.CommentLength - ZipEndSize, s.record);
+}
+
+// Past 65535 entries the counts come from the Zip64 end record; with a
+// self-extractor in front the record is found where the locator ends it.
+TEST(Zip64End, CountsAndOffsetsComeFromTheZip64Record) {
+    zipwrite::Archive many = fx::Plain(70000);
+    zipwrite::Archive sfx = fx::Plain(3);
+    sfx.prefix = Bytes(1000, 'M');
+    zipwrite::Archive sfxOld = sfx;
+    sfxOld.offsetsFromArchiveStart = true;
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        uint64_t entries;
+        int64_t startShift;  // found start minus stated offset
+    } cases[] = {
+        {"70000 entries, every field saturated", fx::WithZip64End(many, true), 70000, 0},
+        {"70000 entries, only the counts saturated", fx::WithZip64End(many, false), 70000, 0},
+        {"prefix, file offsets", fx::WithZip64End(sfx, true), 3, 0},
+        {"prefix, offsets from the archive start", fx::WithZip64End(sfxOld, true), 3, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CentralExtent dir = Locate(c.bytes);
+        EXPECT_TRUE(dir.zip64);
+        EXPECT_EQ(dir.totalEntries, c.entries);
+        EXPECT_EQ(dir.foundStart - static_cast<int64_t>(dir.statedOffset), c.startShift);
+        ZipDirList out;
+        EXPECT_EQ(ListBytes(c.bytes, out), 0);
+        ASSERT_EQ(out.size(), c.entries);
+        EXPECT_EQ(out.back()->FileName, fx::Names(c.entries == 3 ? sfx : many).back());
+    }
+}
+
+TEST(Zip64End, WithoutALocatorThePlainRecordStands) {
+    // Exactly 65535 entries need no Zip64 record.
+    Bytes b = zipwrite::build(fx::Plain(65535));
+    CentralExtent dir = Locate(b);
+    EXPECT_FALSE(dir.zip64);
+    EXPECT_EQ(dir.totalEntries, 65535u);
+    ZipDirList out;
+    EXPECT_EQ(ListBytes(b, out), 0);
+    EXPECT_EQ(out.size(), 65535u);
+}
+
+TEST(Zip64End, ADamagedZip64RecordIs11011) {
+    Bytes good = fx::WithZip64End(fx::Plain(3), true);
+    const size_t locator = good.size() - ZipEndSize - Zip64LocatorSize;
+    const size_t record = locator - Zip64EndSize;
+    struct Case {
+        const char* what;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"record signature", record, {0, 0, 0, 0}},
+        {"entries beyond what the directory can hold", record + 32, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+        {"directory larger than what lies before", record + 40, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), b.begin() + static_cast<ptrdiff_t>(c.at));
+        ZipDirList out;
+        EXPECT_EQ(ListBytes(b, out), ZM_EndReadError);
+    }
+}
+
+TEST(Zip64End, SpannedSetsKeepThePlainRecord) {
+    zipwrite::Archive a = fx::Plain(3);
+    a.end.thisDisk = 2;
+    a.end.centralDisk = 2;
+    Bytes b = fx::WithZip64End(a, true);
+    CentralExtent dir = Locate(b);
+    EXPECT_FALSE(dir.zip64);
+    EXPECT_EQ(dir.totalEntries, 0xFFFFu);
 }
 
 }  // namespace

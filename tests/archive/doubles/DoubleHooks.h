@@ -1,10 +1,13 @@
 #pragma once
 // The stand-in library hands every call to the test program, which exports
-// these hooks; an exec hook that answers DoubleFault makes the library
-// itself fault right there.
+// these hooks; an exec hook that answers one of the codes below makes the
+// library itself fail right there, in its own frames.
 #include <cstdint>
 
-constexpr int32_t DoubleFault = -999;
+constexpr int32_t DoubleFault = -999;     // writes through a null pointer
+constexpr int32_t DoubleRaise = -998;     // raises the software exception DoubleRaiseCode
+constexpr int32_t DoubleOverflow = -997;  // recurses until the stack runs out
+constexpr uint32_t DoubleRaiseCode = 0xE0000001;
 
 extern "C" {
 using DoubleVersionHook = int32_t (*)();

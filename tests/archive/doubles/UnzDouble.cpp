@@ -1,5 +1,5 @@
 // A stand-in for UNZDLL.DLL: both entry points hand over to hooks that the
-// test program exports, and it faults when told to.
+// test program exports, and it fails when told to.
 #include <windows.h>
 
 #include "DoubleHooks.h"
@@ -14,6 +14,17 @@ F Hook(const char* name) {
 // Read from a variable so that the compiler cannot see the null write.
 volatile uintptr_t nowhere = 0;
 
+// Each level keeps a page of stack alive until the level below returns,
+// which it never does: runaway recursion on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+__attribute__((noinline)) int Recurse(volatile char* above) {
+    volatile char page[4096];
+    page[0] = above[0];
+    return Recurse(page) + page[1];
+}
+#pragma GCC diagnostic pop
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int32_t __stdcall GetUnzDllVersion() {
@@ -25,5 +36,10 @@ extern "C" __declspec(dllexport) int32_t __stdcall UnzDllExec(void* params) {
     auto hook = Hook<DoubleExecHook>("DoubleExec");
     int32_t result = hook ? hook(params) : 0;
     if (result == DoubleFault) *reinterpret_cast<volatile int*>(nowhere) = 1;
+    if (result == DoubleRaise) RaiseException(DoubleRaiseCode, 0, 0, nullptr);
+    if (result == DoubleOverflow) {
+        volatile char start = 0;
+        result = Recurse(&start);
+    }
     return result;
 }

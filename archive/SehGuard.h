@@ -1,0 +1,22 @@
+#pragma once
+// A call into foreign code under a frame-based exception handler of our own.
+// Exceptions the callee handles itself never reach it; any exception that
+// escapes the callee, of any code, ends the call: the callee's frames are
+// unwound and the caller learns the code. Frame-based handlers exist on every
+// Win32 system, so this needs nothing newer than Windows 95 / NT 4.0.
+#include <cstdint>
+
+#include "UnzRecords.h"
+
+struct GuardedCallResult {
+    bool returned = false;  // the callee returned normally
+    int32_t value = 0;      // its result when it returned
+    uint32_t code = 0;      // the escaping exception's code otherwise
+};
+
+GuardedCallResult CallWithFrameHandler(UnzDllExecFunc fn, void* arg);
+
+// After a stack overflow was caught: puts a guard page back at the bottom of
+// this thread's stack, so that the next overflow is caught again instead of
+// ending the process. False when there was no room for one.
+bool RestoreStackGuard();

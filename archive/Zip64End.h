@@ -1,0 +1,28 @@
+#pragma once
+// Where a listing finds the central directory: from the end record, or, where
+// that record's counts or offsets are saturated (0xFFFF, 0xFFFFFFFF), from the
+// Zip64 end record that the Zip64 locator before it names. One volume only:
+// spanned sets keep the plain record. No windows.h: built natively for tests
+// and the fuzzer.
+#include <cstdint>
+
+#include "ZipDir.h"
+
+constexpr uint32_t Zip64EndSig = 0x06064B50;      // "PK" 6 6
+constexpr uint32_t Zip64LocatorSig = 0x07064B50;  // "PK" 6 7
+constexpr int Zip64EndSize = 56;                  // without extensible data
+constexpr int Zip64LocatorSize = 20;
+
+struct CentralExtent {
+    uint64_t totalEntries = 0;
+    uint64_t statedOffset = 0;  // as recorded, relative to the archive's start
+    int64_t foundStart = 0;     // file position: the directory ends where the next record begins
+    bool zip64 = false;
+};
+
+bool IsSaturated(const ZipEndOfCentral& record);
+
+// endRecordPos: file position of the 22-byte end record. Throws
+// ZipFormatError 11011 when a locator is there but the Zip64 end record it
+// names cannot be read or holds impossible values.
+CentralExtent LocateCentralDirectory(ByteSource& src, int64_t endRecordPos, const ZipEndOfCentral& record);
