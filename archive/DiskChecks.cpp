@@ -2,6 +2,7 @@
 // volumes of a spanned set.
 #include "ZipBuilder.h"
 #include "PathParts.h"
+#include "SystemProc.h"
 
 #include <cctype>
 
@@ -55,8 +56,7 @@ bool TZipBuilder::IsDiskPresent() {
 void TZipBuilder::DiskFreeAndSize(int which) {
     using FreeSpaceEx = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
     int64_t freeBytes = -1, size = -1;
-    auto ex = reinterpret_cast<FreeSpaceEx>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
+    auto ex = SystemProc<FreeSpaceEx>("kernel32.dll", "GetDiskFreeSpaceExA");
     ULARGE_INTEGER avail, total, totalFree;
     if (ex && ex(DriveRoot.c_str(), &avail, &total, &totalFree)) {
         freeBytes = static_cast<int64_t>(avail.QuadPart);

@@ -1,18 +1,13 @@
 #include "LateKernel32.h"
+#include "SystemProc.h"
 
 namespace {
 
-template <class F>
-void Find(HMODULE kernel, const char* name, F& into) {
-    into = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
-}
-
 LateKernel32 Lookup() {
     LateKernel32 k;
-    HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
-    if (!kernel) return k;
-    Find(kernel, "SetDllDirectoryA", k.SetDllDirectoryA);
-    Find(kernel, "AddVectoredExceptionHandler", k.AddVectoredExceptionHandler);
+    k.SetDllDirectoryA = SystemProc<decltype(k.SetDllDirectoryA)>("kernel32.dll", "SetDllDirectoryA");
+    k.AddVectoredExceptionHandler =
+        SystemProc<decltype(k.AddVectoredExceptionHandler)>("kernel32.dll", "AddVectoredExceptionHandler");
     return k;
 }
 

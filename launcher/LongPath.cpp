@@ -1,14 +1,9 @@
 #include "LongPath.h"
 #include "Forms.h"
+#include "SystemProc.h"
 
-static GetLongPathNameFunction lookUpGetLongPathName() {
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    if (!kernel) return nullptr;
-    return reinterpret_cast<GetLongPathNameFunction>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "GetLongPathNameA")));
-}
-
-GetLongPathNameFunction GetLongPathNameCall = lookUpGetLongPathName();
+GetLongPathNameFunction GetLongPathNameCall =
+    SystemProc<GetLongPathNameFunction>("kernel32.dll", "GetLongPathNameA");
 
 // Length of the part that names the volume: "C:\" or "\\server\share\";
 // npos for a relative path, which is not resolved.

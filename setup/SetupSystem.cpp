@@ -1,6 +1,7 @@
 #include "SetupSystem.h"
 #include "Handles.h"
 #include "SetupNames.h"
+#include "SystemProc.h"
 
 static const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 static const char kDesktopKey[] = "Control Panel\\Desktop";
@@ -22,9 +23,7 @@ String WindowsDirectory() {
 using MoveFileExFn = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
 static MoveFileExFn moveFileEx() {
     if (!IsWindowsNT()) return nullptr;
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    return kernel ? reinterpret_cast<MoveFileExFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "MoveFileExA")))
-                  : nullptr;
+    return SystemProc<MoveFileExFn>("kernel32.dll", "MoveFileExA");
 }
 
 static bool fileExists(const String& path) {

@@ -1,21 +1,16 @@
 #include "NewerApi.h"
 #include <atomic>
 #include <cstdio>
+#include "SystemProc.h"
 
 namespace unz {
 namespace {
 
-template <class F>
-F find(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
 NewerApi resolve() {
     NewerApi api;
 #ifndef UNZDLL_OLDEST_API
-    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    api.moveFileEx = find<NewerApi::MoveFileExFn>(kernel, "MoveFileExA");
-    api.getFileAttributesEx = find<NewerApi::GetFileAttributesExFn>(kernel, "GetFileAttributesExA");
+    api.moveFileEx = SystemProc<NewerApi::MoveFileExFn>("kernel32.dll", "MoveFileExA");
+    api.getFileAttributesEx = SystemProc<NewerApi::GetFileAttributesExFn>("kernel32.dll", "GetFileAttributesExA");
 #endif
     return api;
 }

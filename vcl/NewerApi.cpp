@@ -1,16 +1,14 @@
 #include "NewerApi.h"
 #include <commctrl.h>
+#include "SystemProc.h"
 
 namespace newerapi {
 
 static bool pretendOlder = false;
 
-static FARPROC Lookup(const char* module, const char* name) {
-    HMODULE loaded = GetModuleHandleA(module);
-    return loaded ? GetProcAddress(loaded, name) : nullptr;
+FARPROC Find(const char* module, const char* name) {
+    return pretendOlder ? nullptr : SystemProc<FARPROC>(module, name);
 }
-
-FARPROC Find(const char* module, const char* name) { return pretendOlder ? nullptr : Lookup(module, name); }
 
 // Owned top-level windows report their owner as parent, so only child
 // windows are walked up.
@@ -27,8 +25,7 @@ static HWND WalkToRoot(HWND h) {
 HWND RootWindow(HWND h) {
     using GetAncestorFn = HWND(WINAPI*)(HWND, UINT);
     // Looked up once per process; asked for every message.
-    static const auto getAncestor =
-        reinterpret_cast<GetAncestorFn>(reinterpret_cast<void*>(Lookup("user32.dll", "GetAncestor")));
+    static const auto getAncestor = SystemProc<GetAncestorFn>("user32.dll", "GetAncestor");
     if (getAncestor && !pretendOlder) return getAncestor(h, GA_ROOT);
     return WalkToRoot(h);
 }
