@@ -22,7 +22,15 @@ if(WIN32)
     set(_verbose_terminate _ZN9__gnu_cxx27__verbose_terminate_handlerEv=abort)
   endif()
   add_link_options("$<$<CONFIG:Release>:-s;-Wl,--gc-sections;-Wl,--defsym,${_verbose_terminate}>")
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/UsedTemplatesOnly.h>")
 endif()
+
+# lean_runtime(<target>): a shipped program takes the standard library's error
+# throwers from base/StdThrow.cpp, not the ones that bring every standard
+# exception class along.
+function(lean_runtime target)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:std_throw>)
+endfunction()
 
 # Tests run on x86_64 under Wine; i686 builds compile everything but run nothing.
 if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)

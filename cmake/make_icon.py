@@ -111,7 +111,8 @@ def image32(rows, size):
     pixels = b""
     for row in reversed(rows):
         for r, g, b, a in row:
-            pixels += bytes((b * a // 255, g * a // 255, r * a // 255, a)) if a else bytes(4)
+            # Straight alpha: Windows blends icon pixels itself.
+            pixels += bytes((b, g, r, a)) if a else bytes(4)
     return header(size, 32, 0) + pixels + mask_rows(rows, size)
 
 

@@ -4,8 +4,10 @@
 // CRC-32); the rest goes through zlib.
 #include "Crc32.h"
 #include <zlib.h>
+#include <atomic>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define UNZ_CLMUL 1
 #endif
@@ -50,13 +52,18 @@ UNZ_CLMUL_TARGET uint32_t foldBlocks(uint32_t crc, const uint8_t* p, size_t n) {
     return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
 }
 
-bool haveClmul() {
+std::atomic<bool> vectorsAllowed{true};
+
+// CPUID itself, not the compiler's processor model, which adds 5 KiB.
+bool processorHasClmul() {
     static const bool have = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_PCLMUL) && (ecx & bit_SSE4_1);
     }();
     return have;
 }
+
+bool haveClmul() { return vectorsAllowed.load(std::memory_order_relaxed) && processorHasClmul(); }
 
 #endif
 
@@ -71,6 +78,14 @@ uint32_t zlibCrc(uint32_t crc, const uint8_t* p, size_t n) {
 }
 
 }  // namespace
+
+void allowVectorCrc(bool allowed) {
+#ifdef UNZ_CLMUL
+    vectorsAllowed.store(allowed, std::memory_order_relaxed);
+#else
+    (void)allowed;
+#endif
+}
 
 uint32_t crc32(uint32_t crc, const uint8_t* p, size_t n) {
 #ifdef UNZ_CLMUL

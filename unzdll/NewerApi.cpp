@@ -1,6 +1,5 @@
 #include "NewerApi.h"
 #include <atomic>
-#include <cstdio>
 #include "SystemProc.h"
 
 namespace unz {
@@ -42,10 +41,7 @@ bool replaceByRenames(const std::string& from, const std::string& to) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    static std::atomic<unsigned> serial{0};
-    char name[40];
-    std::snprintf(name, sizeof name, "~unz%lx_%x.old", GetCurrentProcessId(), serial++);
-    const std::string aside = to.substr(0, to.rfind('\\') + 1) + name;
+    const std::string aside = to.substr(0, to.rfind('\\') + 1) + sideFileName(".old");
     if (!MoveFileA(to.c_str(), aside.c_str())) return false;
     if (!MoveFileA(from.c_str(), to.c_str())) {
         const DWORD why = GetLastError();
@@ -58,6 +54,29 @@ bool replaceByRenames(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
+
+bool systemSavesVectors() {
+#if defined(_WIN64)
+    return true;
+#elif defined(UNZDLL_OLDEST_API)
+    return false;
+#else
+    using IsProcessorFeaturePresentFn = BOOL(WINAPI*)(DWORD);
+    static const bool saves = [] {
+        const auto present = SystemProc<IsProcessorFeaturePresentFn>("kernel32.dll", "IsProcessorFeaturePresent");
+        return present && present(PF_XMMI_INSTRUCTIONS_AVAILABLE);
+    }();
+    return saves;
+#endif
+}
+
+std::string sideFileName(const char* ending) {
+    static std::atomic<unsigned> serial{0};
+    char name[32];
+    // wsprintfA, not snprintf: the C99 printf engine would add 25 KiB for this name.
+    wsprintfA(name, "~unz%lx_%x", GetCurrentProcessId(), serial.fetch_add(1));
+    return name + std::string(ending);
+}
 
 const NewerApi& NewerApi::get() {
     static const NewerApi api = resolve();

@@ -21,6 +21,14 @@ struct NewerApi {
 // GetFileAttributesExA fails. Names with wildcards are refused.
 bool fileAttributes(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data);
 
+// Whether the system saves the SSE registers: every 64-bit Windows, and
+// 32-bit ones that say so (not Windows 95 or NT 4.0).
+bool systemSavesVectors();
+
+// A name for a file of ours beside the ones we write: "~unz<process>_<n>"
+// and the ending, new with every call in this process.
+std::string sideFileName(const char* ending);
+
 // Renames from to to; an existing file at to is replaced only when asked,
 // and only by a rename that leaves the old file in place should it fail.
 // False with the system's error code, as MoveFileExA.

@@ -2,7 +2,9 @@
 #include <windows.h>
 #include <cstdint>
 #include "UnzRecords.h"
+#include "Crc32.h"
 #include "ExtractJob.h"
+#include "NewerApi.h"
 #include "Win32Host.h"
 
 namespace {
@@ -53,6 +55,7 @@ extern "C" int32_t __stdcall GetUnzDllVersion() { return kVersion; }
 // folder; returns how many succeeded. Keeps nothing of the record.
 extern "C" int32_t __stdcall UnzDllExec(UnzExecStruct* rec) {
     if (!rec) return 0;
+    unz::allowVectorCrc(unz::systemSavesVectors());
     unz::Win32Host host(rec->Head.Callback, rec->Head.Caller);
     unz::JobOptions opt;
     try {

@@ -1,6 +1,4 @@
 #include "Win32Host.h"
-#include <atomic>
-#include <cstdio>
 #include <cstring>
 #include "Handles.h"
 #include "NewerApi.h"
@@ -221,14 +219,10 @@ std::unique_ptr<OutFile> Win32Host::createNew(const std::string& path, bool& exi
 // Our own unique names: every lookup of a missing name costs a scan of the
 // folder on some systems, and a system-made temporary name takes two.
 std::unique_ptr<OutFile> Win32Host::createTemp(const std::string& path) {
-    static std::atomic<unsigned> serial{0};
     const std::string target = absolute(path);
     const std::string folder = target.substr(0, target.rfind('\\') + 1);
-    char name[40];
     for (int attempt = 0; attempt < 100; ++attempt) {
-        // wsprintfA, not snprintf: the C99 printf engine would add 20 KiB for this one name.
-        wsprintfA(name, "~unz%lx_%x.tmp", GetCurrentProcessId(), serial.fetch_add(1));
-        const std::string temp = folder + name;
+        const std::string temp = folder + sideFileName(".tmp");
         HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) return std::make_unique<TempFile>(temp, target, h);
         const DWORD why = GetLastError();

@@ -239,8 +239,16 @@ TEST(DirCache, ReusesTheDirectoryWhileTheStampHolds) {
     }
 }
 
-// The folding CRC must agree with zlib's at every length, start and split.
-TEST(Crc32, AgreesWithZlibEverywhere) {
+// The folding CRC, and the plain one systems without SSE state get, must
+// agree with zlib's at every length, start and split.
+class Crc32 : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { unz::allowVectorCrc(GetParam()); }
+    void TearDown() override { unz::allowVectorCrc(true); }
+};
+INSTANTIATE_TEST_SUITE_P(VectorsAllowedOrNot, Crc32, ::testing::Bool());
+
+TEST_P(Crc32, AgreesWithZlibEverywhere) {
     std::vector<uint8_t> data(70000);
     uint32_t x = 12345;
     for (uint8_t& b : data) {
