@@ -35,6 +35,9 @@ private:
 struct CloseKernelHandle {
     void operator()(HANDLE h) const { CloseHandle(h); }
 };
+struct CloseFind {
+    void operator()(HANDLE h) const { FindClose(h); }
+};
 struct DeleteGdiObject {
     void operator()(HGDIOBJ h) const { DeleteObject(h); }
 };
@@ -45,6 +48,8 @@ struct DeleteMemoryDc {
 // Kernel handles (processes, files, mutexes). INVALID_HANDLE_VALUE is stored
 // as null (see OpenedFile), so `bool` means "open".
 using KernelHandle = UniqueHandle<HANDLE, CloseKernelHandle>;
+// A FindFirstFile search; INVALID_HANDLE_VALUE is stored as null too.
+using FindHandle = UniqueHandle<HANDLE, CloseFind>;
 
 // GDI objects, deleted with the owner.
 using FontHandle = UniqueHandle<HFONT, DeleteGdiObject>;
@@ -85,6 +90,11 @@ private:
 // CreateFileA reports failure as INVALID_HANDLE_VALUE, not null.
 inline KernelHandle OpenedFile(HANDLE h) {
     return KernelHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
+}
+
+// FindFirstFileA reports failure as INVALID_HANDLE_VALUE too.
+inline FindHandle StartedFind(HANDLE h) {
+    return FindHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
 }
 
 // Opens an existing file for reading; others may do what `share` allows.

@@ -156,8 +156,9 @@ bool TfrmMain::ArchiveUnreadable(const String& path, const String& shownName) {
 // the bar that the archive no longer lists count as not installed.
 void TfrmMain::ExtractAll(const String& relDir, const String& archiveName, int counted) {
     int listed = ZipBuilder1->Count();
+    FolderNames present(relDir.empty() ? WinDir : WinDir + "\\" + relDir);
     for (int e = 0; e < ZipBuilder1->Count(); ++e) {
-        ExtractEntry(e, relDir);
+        ExtractEntry(e, relDir, present);
         StepBar();
     }
     for (int missing = listed; missing < counted; ++missing) tally_.Failed(archiveName);
@@ -166,11 +167,11 @@ void TfrmMain::ExtractAll(const String& relDir, const String& archiveName, int c
 
 static String inFolder(const String& relDir, const String& name) { return relDir.empty() ? name : relDir + "\\" + name; }
 
-void TfrmMain::ExtractEntry(int index, const String& relDir) {
+void TfrmMain::ExtractEntry(int index, const String& relDir, FolderNames& present) {
     const String name = ZipBuilder1->ZipContents()[index]->FileName;
     const String leaf = EntryLeaf(name);  // "" for a folder entry: nothing is written
     const String rel = inFolder(relDir, leaf), target = WinDir + "\\" + rel;
-    const bool existed = !leaf.empty() && FileExists(target);
+    const bool existed = !leaf.empty() && present.Has(leaf);
     ZipBuilder1->FSpecArgs()->Add(name);
     ZipBuilder1->Extract();
     if (ZipBuilder1->SuccessCount() < 1) {
@@ -180,8 +181,10 @@ void TfrmMain::ExtractEntry(int index, const String& relDir) {
         return;
     }
     if (leaf.empty()) return;
+    present.Add(leaf);
     Log.Line((existed ? "replaced " : "written ") + target);
-    if (!existed) AddPath(made_.files, rel);
+    // Once per name: a name written earlier in this install exists by now.
+    if (!existed) made_.files.push_back(rel);
 }
 
 // Keeps the bar's count right for an archive that is not unpacked; its
@@ -324,9 +327,17 @@ void TfrmMain::FinishInstall() {
     if (!tally_.Complete() && !Silent()) Application->MessageBox(tally_.ReportText(), "Error!", MB_OK | MB_ICONSTOP);
 }
 
+// Each folder of the record is read once, however many files it holds.
 static unsigned long sizeInKb(const String& winDir, const UninstallRecord& record, const String& uninstaller) {
     unsigned long long bytes = FileSizeOf(uninstaller);
-    for (const String& f : record.files) bytes += FileSizeOf(winDir + "\\" + f);
+    std::map<String, FolderNames> folders;
+    for (const String& f : record.files) {
+        const size_t cut = f.find_last_of("\\/");
+        const String dir = cut == String::npos ? String() : f.substr(0, cut);
+        auto at = folders.find(dir);
+        if (at == folders.end()) at = folders.emplace(dir, FolderNames(dir.empty() ? winDir : winDir + "\\" + dir)).first;
+        bytes += at->second.SizeOf(f.substr(cut == String::npos ? 0 : cut + 1));
+    }
     return static_cast<unsigned long>((bytes + 1023) / 1024);
 }
 

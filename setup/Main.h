@@ -8,6 +8,8 @@
 #include "UninstallRecord.h"
 #include "ZipBuilder.h"
 
+class FolderNames;
+
 // The setup program's one window: reads setup.lst, welcomes the user, and on
 // "Install" unpacks the archive set into the Windows directory.
 class TfrmMain : public TForm {
@@ -45,7 +47,7 @@ private:
     int LastLineIndex() const;
     bool ArchiveUnreadable(const String& path, const String& shownName);
     void ExtractAll(const String& relDir, const String& archiveName, int counted);
-    void ExtractEntry(int index, const String& relDir);
+    void ExtractEntry(int index, const String& relDir, FolderNames& present);
     void SkipAll(const String& relDir, const String& archiveName, int counted);
     void StepBar();
     void ShowSteps();

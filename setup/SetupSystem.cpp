@@ -92,6 +92,31 @@ String ShortPath(const String& path) {
     return n && n < sizeof buffer ? String(buffer, n) : path;
 }
 
+static String folded(String name) {
+    if (!name.empty()) CharUpperBuffA(&name[0], static_cast<DWORD>(name.size()));
+    return name;
+}
+
+FolderNames::FolderNames(const String& dir) {
+    WIN32_FIND_DATAA data;
+    FindHandle find = StartedFind(FindFirstFileA((dir + "\\*").c_str(), &data));
+    if (!find) return;
+    do {
+        const unsigned long long size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        Add(data.cFileName, size);
+        if (data.cAlternateFileName[0]) Add(data.cAlternateFileName, size);
+    } while (FindNextFileA(find.get(), &data));
+}
+
+bool FolderNames::Has(const String& name) const { return sizes_.count(folded(name)) != 0; }
+
+void FolderNames::Add(const String& name, unsigned long long size) { sizes_[folded(name)] = size; }
+
+unsigned long long FolderNames::SizeOf(const String& name) const {
+    auto at = sizes_.find(folded(name));
+    return at == sizes_.end() ? 0 : at->second;
+}
+
 String OwnPath() {
     char buffer[MAX_PATH] = {};
     DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);

@@ -4,6 +4,7 @@
 // saver, removal at restart. Calls newer than Windows 95 and NT 4.0 are made
 // through GetProcAddress, with a fallback.
 #include <windows.h>
+#include <map>
 #include "System.h"
 
 bool IsWindowsNT();
@@ -21,6 +22,22 @@ unsigned long long FileSizeOf(const String& path);
 // The path as Windows keeps it in settings (8.3 form); the path itself when
 // there is no short form.
 String ShortPath(const String& path);
+// The names in one folder, long and short, compared as the file system
+// does (without case), with their sizes. Read once: asking for each name
+// would have the system read the whole folder again for every name that is
+// missing (Wine does), and open the folder for every one.
+class FolderNames {
+public:
+    explicit FolderNames(const String& dir);
+    bool Has(const String& name) const;
+    void Add(const String& name, unsigned long long size = 0);
+    // 0 for a name not in the folder.
+    unsigned long long SizeOf(const String& name) const;
+
+private:
+    std::map<String, unsigned long long> sizes_;
+};
+
 // The running program's own file.
 String OwnPath();
 // Has the system remove the file at the next restart (a running program

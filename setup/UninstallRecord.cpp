@@ -1,5 +1,6 @@
 #include "UninstallRecord.h"
 #include <algorithm>
+#include <set>
 #include "SetupNames.h"
 
 const char kRecordFirstLine[] = "Saver kit uninstall record 1";
@@ -38,18 +39,29 @@ static bool startsWith(const String& s, const char* head, String& rest) {
     return true;
 }
 
+// Appends the paths of `more` that `list` lacks (any case). A set of keys,
+// not a search per path: a record can list thousands of files.
+static void appendMissing(std::vector<String>& list, const std::vector<String>& more) {
+    std::set<String> keys;
+    for (const String& p : list) keys.insert(LowerCase(p));
+    for (const String& p : more)
+        if (keys.insert(LowerCase(p)).second) list.push_back(p);
+}
+
 bool ParseRecord(const String& text, UninstallRecord& r) {
     r = UninstallRecord();
-    std::vector<String> all = lines(text);
+    std::vector<String> all = lines(text), files, folders;
     if (all.empty() || all[0] != kRecordFirstLine) return false;
     for (size_t i = 1; i < all.size(); ++i) {
         String value;
         if (startsWith(all[i], kName, value)) r.name = value;
         else if (startsWith(all[i], kKey, value)) r.key = value;
         else if (startsWith(all[i], kSaver, value)) r.saver = value;
-        else if (startsWith(all[i], kFile, value)) AddPath(r.files, value);
-        else if (startsWith(all[i], kFolder, value)) AddPath(r.folders, value);
+        else if (startsWith(all[i], kFile, value)) files.push_back(value);
+        else if (startsWith(all[i], kFolder, value)) folders.push_back(value);
     }
+    appendMissing(r.files, files);
+    appendMissing(r.folders, folders);
     return true;
 }
 
@@ -76,14 +88,20 @@ void MergeRecord(UninstallRecord& into, const UninstallRecord& newer) {
     into.name = newer.name;
     into.key = newer.key;
     into.saver = newer.saver;
-    for (const String& f : newer.files) AddPath(into.files, f);
-    for (const String& d : newer.folders) AddPath(into.folders, d);
+    appendMissing(into.files, newer.files);
+    appendMissing(into.folders, newer.folders);
 }
 
 static size_t depth(const String& path) { return std::count_if(path.begin(), path.end(), [](char c) { return c == '\\' || c == '/'; }); }
 
+// Level by level, each from the last made to the first (no sort: that
+// alone would weigh 1.5 KiB in a program that travels on floppies).
 std::vector<String> FoldersDeepestFirst(const std::vector<String>& folders) {
-    std::vector<String> out(folders.rbegin(), folders.rend());
-    std::stable_sort(out.begin(), out.end(), [](const String& a, const String& b) { return depth(a) > depth(b); });
+    size_t deepest = 0;
+    for (const String& f : folders) deepest = std::max(deepest, depth(f));
+    std::vector<String> out;
+    for (size_t level = deepest + 1; level-- > 0;)
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            if (depth(*it) == level) out.push_back(*it);
     return out;
 }
