@@ -84,6 +84,15 @@ private:
 
 }  // namespace
 
+// Windows holds the current folder open, so it exists: making it current
+// again would only open it once more, on every Extract.
+void TZipBuilder::EnterBaseDir() {
+    char current[MAX_PATH];
+    DWORD n = GetCurrentDirectoryA(sizeof current, current);
+    if (n > 0 && n < sizeof current && lstrcmpiA(current, ExtrBaseDir.c_str()) == 0) return;
+    if (DirectoryExists(ExtrBaseDir)) SetCurrentDirectoryA(ExtrBaseDir.c_str());
+}
+
 String TZipBuilder::AppendSlash(const String& path) {
     return path.empty() || path.back() == '\\' ? path : path + "\\";
 }
@@ -183,7 +192,7 @@ void TZipBuilder::Extract() {
         archive = joined = work;
     }
     ExtractRun run(*this, Busy, Cancel, UnzParams, loadedHere, joined);
-    if (DirectoryExists(ExtrBaseDir)) SetCurrentDirectoryA(ExtrBaseDir.c_str());
+    EnterBaseDir();
     int version = GetUnzVers();
     bool shortLayout = version >= UnzShortLayoutVersion;
     if (!shortLayout && FSpecArgs()->Count() > UnzLongLayoutNames) {

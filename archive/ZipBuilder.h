@@ -183,6 +183,7 @@ protected:
 
     // Extraction (Extract.cpp).
     void SetUnZipSwitches(const String& archivePath);
+    void EnterBaseDir();
     static String AppendSlash(const String& path);
     String GetPassword(int kind);
 

@@ -96,15 +96,21 @@ private:
         return Flow::Go;
     }
 
+    // In archive order, each entry once. Named entries are looked up, not
+    // found by a pass over the whole directory: callers ask for one entry
+    // per call, thousands of times.
     void select() {
-        std::vector<bool> chosen(dir_->entries.size(), opt_.names.empty());
+        if (opt_.names.empty()) {
+            for (uint32_t i = 0; i < dir_->entries.size(); ++i) selected_.push_back(i);
+            return;
+        }
         for (const std::string& name : opt_.names) {
             const std::vector<uint32_t> hits = dir_->find(name);
             if (hits.empty()) unmatched_.push_back(name);
-            for (uint32_t i : hits) chosen[i] = true;
+            selected_.insert(selected_.end(), hits.begin(), hits.end());
         }
-        for (uint32_t i = 0; i < chosen.size(); ++i)
-            if (chosen[i]) selected_.push_back(i);
+        std::sort(selected_.begin(), selected_.end());
+        selected_.erase(std::unique(selected_.begin(), selected_.end()), selected_.end());
     }
 
     static int32_t clamp(uint64_t n) {

@@ -1,13 +1,12 @@
 #include "SysUtils.h"
 #include <windows.h>
 
+// The attributes, not a search: a search opens and reads the folder, which
+// costs four calls to the system where this costs none (Wine).
 bool FileExists(const String& path) {
     if (path.find_first_of("*?") != String::npos) return false;
-    WIN32_FIND_DATAA data;
-    HANDLE h = FindFirstFileA(path.c_str(), &data);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    FindClose(h);
-    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    DWORD attr = GetFileAttributesA(path.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool DirectoryExists(const String& path) {

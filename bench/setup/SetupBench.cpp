@@ -42,6 +42,8 @@ void makeDistribution(const std::string& dir, const std::string& setupExe, const
         a.entries.push_back(std::move(e));
     }
     zipwrite::save(dir + "\\_" + kDirLine + ".dat", zipwrite::build(a));
+    // Every list names _data.dat; setup reports a missing one as not installed.
+    zipwrite::save(dir + "\\_data.dat", zipwrite::build(zipwrite::Archive{}));
 }
 
 int countFiles(const std::string& dir) {
