@@ -8,6 +8,9 @@
 #   10,000 against 5,000 setup's growth at most 1.1 x the plain writer's growth
 #   one 100 MiB entry    setup at most 1.2 x the plain writer
 #   setup's peak memory  at most 32 MiB (VmHWM of its process, polled)
+# Inflating is most of the 100 MiB case, and the plain writer inflates
+# nothing: a plain zlib inflate-and-write loop on the same entry (bench/unzdll's
+# "zlib" mode, whole process) is printed beside it as context.
 # The figures are medians of RUNS paired runs (default 5). The benchmark uses
 # a Wine prefix of its own in which every window is unmanaged, so Wine's
 # 2-second wait for a missing window manager stays out of the figures.
@@ -18,12 +21,13 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 [ $# = 0 ] || { echo "usage: bench/install/run.sh   (the build folder comes from BUILD_DIR)" >&2; exit 1; }
 B=${BUILD_DIR:-$ROOT/build}/x86_64
 RUNS=${RUNS:-5}
-cmake --build "$B" --target setup UNZDLL setup_bench plainwrite >/dev/null
+cmake --build "$B" --target setup UNZDLL setup_bench plainwrite unzbench >/dev/null
 export WINEPREFIX="$B/wineprefix-install" WINEDEBUG=-all
 WORK=$(mktemp -d /tmp/installbench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 BENCH="$B/bench/setup/setup_bench.exe"
 PLAIN="$B/bench/install/plainwrite.exe"
+UNZBENCH="$B/bench/unzdll/unzbench.exe"
 TARGET="$WINEPREFIX/drive_c/windows/h6bench"
 
 cat >"$WORK/runs.sh" <<INNER
@@ -58,6 +62,13 @@ for run in \$(seq $RUNS); do
     written=\$(ls "$TARGET" | wc -l)
     rm -rf "$TARGET"
     echo "\$name \$run \$setup \$(echo "\$s \$e" | awk '{ printf "%.3f", \$2 - \$1 }') \$inner \$(cat "$WORK/peak") \$written"
+    if [ \$name = large ]; then
+      rm -rf "$WORK/zout"; mkdir "$WORK/zout"
+      s=\$(now)
+      zl=\$(cd "$WORK/zout" && "$WINE" "$UNZBENCH" zlib ../large/_h6bench.dat | tr -d '\r')
+      e=\$(now)
+      echo "zlib \$run \$(echo "\$s \$e" | awk '{ printf "%.3f", \$2 - \$1 }') \$zl" >>"$WORK/zlib.txt"
+    fi
   done
 done
 INNER
@@ -73,6 +84,7 @@ function median(list, n,   i, j, t, a) {
   for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
   return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
 }
+$1 == "zlib" { zwhole = zwhole " " $3; zinner = zinner " " $4; next }
 { setup[$1] = setup[$1] " " $3; files[$1] = $4; whole[$1] = whole[$1] " " $5; inner[$1] = inner[$1] " " $6
   peak[$1] = peak[$1] " " $8; if ($4 != $7 || $9 != $7) bad = bad " " $1 }
 function verdict(x, limit) { return x <= limit ? "ok" : "OVER" }
@@ -94,4 +106,6 @@ END {
     printf "setup peak memory, %s: %.1f MiB (limit 32) %s\n", c, p / 1024, verdict(p / 1024, 32)
   }
   if (bad != "") printf "WRONG file counts in:%s\n", bad
-}' "$WORK/runs.txt"
+  printf "context, large: setup %.3f s, plain zlib inflate-and-write loop %.3f s whole (%.3f s inner): %.2f x\n", \
+    S["large"], median(zwhole), median(zinner), S["large"] / median(zwhole)
+}' "$WORK/zlib.txt" "$WORK/runs.txt"
