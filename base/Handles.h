@@ -97,6 +97,12 @@ inline FindHandle StartedFind(HANDLE h) {
     return FindHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
 }
 
+// The folder entry that `path` names (long and short name, size, times);
+// false when there is none. The search is closed at once.
+inline bool FindEntry(const std::string& path, WIN32_FIND_DATAA& data) {
+    return static_cast<bool>(StartedFind(FindFirstFileA(path.c_str(), &data)));
+}
+
 // Opens an existing file for reading; others may do what `share` allows.
 // Empty when it cannot be opened.
 KernelHandle OpenFileForReading(const std::string& path, DWORD share = FILE_SHARE_READ);

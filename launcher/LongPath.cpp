@@ -1,5 +1,6 @@
 #include "LongPath.h"
 #include "Forms.h"
+#include "Handles.h"
 #include "SystemProc.h"
 
 GetLongPathNameFunction GetLongPathNameCall =
@@ -25,10 +26,7 @@ static bool plainPart(const String& part) {
 // The long name of the last part of `path`, or "" when it isn't there.
 static String longNameOf(const String& path) {
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return String();
-    FindClose(search);
-    return found.cFileName;
+    return FindEntry(path, found) ? String(found.cFileName) : String();
 }
 
 static String walkLongPath(const String& path) {

@@ -80,9 +80,7 @@ bool ReadWholeFile(const String& path, String& bytes) {
 
 unsigned long long FileSizeOf(const String& path) {
     WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA(path.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return 0;
-    FindClose(find);
+    if (!FindEntry(path, data)) return 0;
     return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 

@@ -1,5 +1,6 @@
 #include "Uninstaller.h"
 #include "Forms.h"
+#include "Handles.h"
 #include "SetupLog.h"
 #include "SetupNames.h"
 #include "SetupSystem.h"
@@ -30,10 +31,7 @@ bool folderExists(const String& path) {
 // long name is what the saver is named after.
 String longFileName(const String& path) {
     WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA(path.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return path.substr(path.rfind('\\') + 1);
-    FindClose(find);
-    return data.cFileName;
+    return FindEntry(path, data) ? String(data.cFileName) : path.substr(path.rfind('\\') + 1);
 }
 
 bool samePlace(const String& a, const String& b) {

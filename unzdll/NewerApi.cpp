@@ -1,5 +1,6 @@
 #include "NewerApi.h"
 #include <atomic>
+#include "Handles.h"
 #include "SystemProc.h"
 
 namespace unz {
@@ -20,9 +21,7 @@ bool attributesByFind(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) 
         return false;
     }
     WIN32_FIND_DATAA found;
-    const HANDLE h = FindFirstFileA(path.c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    FindClose(h);
+    if (!FindEntry(path, found)) return false;
     data.dwFileAttributes = found.dwFileAttributes;
     data.ftCreationTime = found.ftCreationTime;
     data.ftLastAccessTime = found.ftLastAccessTime;

@@ -19,8 +19,8 @@ public:
     using Exception::Exception;
 };
 
-// A file that FindFirstFileA finds and that is not a directory. A name with
-// wildcards is never an existing file.
+// A path whose attributes can be read and do not include the directory
+// attribute. A name with wildcards is never an existing file.
 bool FileExists(const String& path);
 // A path whose attributes can be read and include the directory attribute.
 bool DirectoryExists(const String& path);
