@@ -1,9 +1,12 @@
 #!/bin/sh
 # Installs the packages the build and the tests need, when any is missing.
+# With arguments, those packages instead (tools/deps-i686.sh); a name ending
+# in ":i386" has the i386 architecture added first.
 set -e
 PKGS="g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 libz-mingw-w64-dev
 googletest cmake ninja-build wine wine64 xvfb xauth imagemagick
 libarchive-tools clang libclang-rt-14-dev zlib1g-dev binutils-mingw-w64-i686 python3 file bc"
+[ $# = 0 ] || PKGS="$*"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -11,5 +14,8 @@ done
 [ -z "$missing" ] && exit 0
 echo "installing:$missing"
 SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
+case "$missing" in
+  *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386 ;;
+esac
 $SUDO apt-get update
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
