@@ -85,6 +85,20 @@ void TZipBuilder::Unload_Unz_Dll() {
     UnzModule = nullptr;
 }
 
+// The library keeps the archive it read last open until it reads another or
+// is unloaded. Loading the same file again lets go of it and leaves the
+// owner's library loaded.
+void TZipBuilder::ReleaseUnzArchive() {
+    if (!UnzModule) return;
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(UnzModule, path, sizeof path);
+    FreeLibrary(UnzModule);
+    ErrorModeScope quiet(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    UnzModule = n > 0 && n < sizeof path ? LoadLibraryA(path) : nullptr;
+    UnzExec = UnzModule ? Entry<UnzDllExecFunc>(UnzModule, "UnzDllExec") : nullptr;
+    UnzVersion = UnzModule ? Entry<GetUnzDllVersionFunc>(UnzModule, "GetUnzDllVersion") : nullptr;
+}
+
 int TZipBuilder::GetUnzVers() {
     bool loadedHere = false;
     if (!UnzDllLoaded()) {

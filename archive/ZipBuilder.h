@@ -149,6 +149,8 @@ public:
     String GetZipComment() const;
     void Load_Unz_Dll();
     void Unload_Unz_Dll();
+    // Makes the library let go of the archive it keeps open between calls.
+    static void ReleaseUnzArchive();
     int GetUnzVers();
     void Extract();
     void GetExtrPassword();

@@ -1,4 +1,5 @@
 #include "Win32Host.h"
+#include <atomic>
 #include <cstring>
 #include "Handles.h"
 #include "NewerApi.h"
@@ -6,10 +7,48 @@
 namespace unz {
 namespace {
 
+// The archive read last, kept open between calls: callers extract one entry
+// per call, thousands of times, and every open walks the path and costs
+// several system calls. Others may still write, rename or delete it; each
+// call compares the stamp of the path with the kept one and opens the path
+// again when they differ, as the directory cache does.
+struct KeptArchive {
+    KernelHandle file;
+    std::string path; // full, lower case
+    uint64_t size = 0;
+    uint64_t modified = 0;
+};
+
+// One archive on the shelf; a call takes it off while it reads, so calls on
+// other threads never share its file position.
+class ArchiveShelf {
+public:
+    ~ArchiveShelf() { delete slot_.exchange(nullptr); }
+    std::unique_ptr<KeptArchive> take() { return std::unique_ptr<KeptArchive>(slot_.exchange(nullptr)); }
+    void put(std::unique_ptr<KeptArchive> archive) { delete slot_.exchange(archive.release()); }
+
+private:
+    std::atomic<KeptArchive*> slot_{nullptr};
+};
+
+ArchiveShelf shelf; // closed when the library is unloaded
+
+// Windows 95, 98 and Me refuse to share deletion: an archive kept open there
+// would keep others from deleting it, so none is kept.
+bool keepsArchives() {
+    static const bool keeps = (GetVersion() & 0x80000000) == 0;
+    return keeps;
+}
+
 class FileSource : public ByteSource {
 public:
-    FileSource(KernelHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
-    uint64_t size() const override { return size_; }
+    explicit FileSource(std::unique_ptr<KeptArchive> archive) : archive_(std::move(archive)) {}
+    ~FileSource() override {
+        if (keepsArchives()) shelf.put(std::move(archive_));
+    }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    uint64_t size() const override { return archive_->size; }
     // Seek and read: Windows 95/98 refuse an OVERLAPPED position on files,
     // and Wine answers one with an extra call to its server.
     bool read(uint64_t offset, void* buffer, size_t n) override {
@@ -18,7 +57,7 @@ public:
         while (n > 0) {
             const DWORD want = static_cast<DWORD>(n < (1u << 30) ? n : (1u << 30));
             DWORD got = 0;
-            if (!ReadFile(file_.get(), p, want, &got, nullptr) || got == 0) return false;
+            if (!ReadFile(archive_->file.get(), p, want, &got, nullptr) || got == 0) return false;
             p += got;
             n -= got;
         }
@@ -29,12 +68,11 @@ private:
     bool seek(uint64_t offset) {
         LONG high = static_cast<LONG>(offset >> 32);
         SetLastError(NO_ERROR);
-        const DWORD low = SetFilePointer(file_.get(), static_cast<LONG>(offset), &high, FILE_BEGIN);
+        const DWORD low = SetFilePointer(archive_->file.get(), static_cast<LONG>(offset), &high, FILE_BEGIN);
         return low != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR;
     }
 
-    KernelHandle file_;
-    uint64_t size_;
+    std::unique_ptr<KeptArchive> archive_;
 };
 
 WallTicks localTicks(const FILETIME& utc) {
@@ -150,8 +188,6 @@ std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, Arch
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!fileAttributes(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return nullptr;
-    KernelHandle h = OpenFileForReading(path);
-    if (!h) return nullptr;
     char full[MAX_PATH * 2];
     const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     stamp.path.assign(full, n > 0 && n < sizeof full ? n : 0);
@@ -159,7 +195,17 @@ std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, Arch
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     stamp.size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     stamp.modified = static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
-    return std::make_unique<FileSource>(std::move(h), stamp.size);
+    std::unique_ptr<KeptArchive> kept = shelf.take();
+    const bool same = kept && !stamp.path.empty() && kept->path == stamp.path && kept->size == stamp.size &&
+                      kept->modified == stamp.modified;
+    if (!same) {
+        kept.reset(); // before the open: it may be the same file, changed
+        const DWORD share = keepsArchives() ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
+        KernelHandle h = OpenFileForReading(path, share);
+        if (!h) return nullptr;
+        kept.reset(new KeptArchive{std::move(h), stamp.path, stamp.size, stamp.modified});
+    }
+    return std::make_unique<FileSource>(std::move(kept));
 }
 
 const uint8_t* Win32Host::oemToAnsi() const {

@@ -605,27 +605,36 @@ TEST_F(ExtractTest, FaultWhileUsingAJoinedArchiveLeavesNoCopy) {
     EXPECT_TRUE(fx::FilesLike(work.Path(), "zip*").empty());
 }
 
+// Joined anew for every call, with the library loaded by the call or kept
+// loaded by its owner: no joined copy outlives its call.
 TEST(ExtractReal, SpannedSetThroughOurLibrary) {
     SpannedArchive set;
-    ts::TempDir target("target");
     char start[MAX_PATH];
     GetCurrentDirectoryA(MAX_PATH, start);
-    TestZip zip;
-    zip.Unattended = true;
-    zip.SetDLLDirectory(ts::ThisExeDir() + "\\real");
-    zip.SetFileName(set.last);
-    zip.ExtrBaseDir = target.Path();
-    zipwrite::Archive a = fx::ThreeFiles();
-    for (const auto& e : zip.ZipContents()) {
-        zip.FSpecArgs()->Add(e->FileName);
-        zip.Extract();
-        EXPECT_EQ(zip.SuccessCount(), 1) << e->FileName << ": " << zip.Message();
+    for (bool preloaded : {false, true}) {
+        SCOPED_TRACE(preloaded ? "kept loaded by the owner" : "loaded for each call");
+        ts::TempDir target("target"), work("work");
+        TestZip zip;
+        zip.Unattended = true;
+        zip.TempDir = work.Path();
+        zip.SetDLLDirectory(ts::ThisExeDir() + "\\real");
+        if (preloaded) zip.Load_Unz_Dll();
+        zip.SetFileName(set.last);
+        zip.ExtrBaseDir = target.Path();
+        for (const auto& e : zip.ZipContents()) {
+            zip.FSpecArgs()->Add(e->FileName);
+            zip.Extract();
+            EXPECT_EQ(zip.SuccessCount(), 1) << e->FileName << ": " << zip.Message();
+            EXPECT_EQ(fx::FilesLike(work.Path(), "zip*"), std::vector<std::string>{});
+            EXPECT_EQ(zip.UnzDllExecEntry() != nullptr, preloaded);
+        }
+        zipwrite::Archive a = fx::ThreeFiles();
+        EXPECT_EQ(ts::ReadFile(target / "readme.txt"), fx::Str(a.entries[0].data));
+        EXPECT_EQ(ts::ReadFile(target / "raw.bin"), fx::Str(a.entries[1].data));
+        EXPECT_EQ(ts::ReadFile(target / "last.txt"), fx::Str(a.entries[2].data));
+        SetCurrentDirectoryA(start);
+        zip.Unload_Unz_Dll();
     }
-    EXPECT_EQ(ts::ReadFile(target / "readme.txt"), fx::Str(a.entries[0].data));
-    EXPECT_EQ(ts::ReadFile(target / "raw.bin"), fx::Str(a.entries[1].data));
-    EXPECT_EQ(ts::ReadFile(target / "last.txt"), fx::Str(a.entries[2].data));
-    SetCurrentDirectoryA(start);
-    zip.Unload_Unz_Dll();
 }
 
 TEST(Password, UnattendedGivesNoBox) {

@@ -34,6 +34,7 @@ public:
     using TZipBuilder::ReportWrites;
     using TZipBuilder::ShowExceptionError;
     using TZipBuilder::ShowZipMessage;
+    using TZipBuilder::UnzDllExecEntry;
     using TZipBuilder::ZCallback;
 
     using TZipBuilder::Busy;

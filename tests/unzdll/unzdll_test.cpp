@@ -625,6 +625,35 @@ TEST(UnzDll, RereadsAnArchiveThatChangedBetweenCalls) {
     }
 }
 
+// The library keeps the archive read last open between calls; its owner
+// must still be able to rename and delete it (and write it anew: above).
+TEST(UnzDll, LeavesTheArchiveReadLastToItsOwner) {
+    Scratch s;
+    Archive one, two;
+    one.entries = {zipwrite::file("a.txt", "one")};
+    two.entries = {zipwrite::file("b.txt", "two")};
+    const std::string first = s.save("first.zip", one), moved = s.root() + "moved.zip";
+    const std::string other = s.save("other.zip", two);
+    auto run = [](const std::string& archive) {
+        Call call;
+        call.archive = archive;
+        call.overwrite = true;
+        call.run();
+        return call;
+    };
+    ASSERT_EQ(run(first).result, 1);
+
+    // Renamed while kept: the old name is gone, the new one reads.
+    ASSERT_TRUE(MoveFileA(first.c_str(), moved.c_str())) << GetLastError();
+    EXPECT_EQ(run(first).codes(), std::vector<int32_t>{code(Error::ArchiveOpen)});
+    ASSERT_EQ(run(moved).result, 1);
+
+    // Deleted while kept: gone once the library reads another archive.
+    ASSERT_TRUE(DeleteFileA(moved.c_str())) << GetLastError();
+    ASSERT_EQ(run(other).result, 1);
+    EXPECT_FALSE(ts::FileExists(moved));
+}
+
 TEST(UnzDll, ReadsArchivesBehindAPrefix) {
     Scratch s;
     for (bool fromArchiveStart : {false, true}) {
