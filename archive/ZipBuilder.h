@@ -17,6 +17,12 @@
 //     ...the same for each folder archive _<dir>.dat, with its own ExtrBaseDir...
 //     zip->Unload_Unz_Dll();                      // at FormDestroy
 //
+// While it stays loaded, the library keeps the archive it read last open
+// (on Windows NT, sharing writing and deletion; on Windows 95, 98 and Me it
+// keeps none). Where a deleted file keeps its name until its last handle
+// closes, a deleted archive's name stays taken until the library reads
+// another archive or is unloaded; ReleaseUnzArchive() makes it let go at once.
+//
 // Failures are numbered messages (ZipMsg.h): ErrCode() and Message() hold the
 // last one; it is shown in a message box unless Unattended, and OnMessage,
 // when assigned, hears it too.

@@ -73,7 +73,9 @@ bool finished(HWND quit) {
 int install(const std::string& dist) {
     const std::string target = ts::InWindows(kDirLine);
     ts::RemoveTree(target);
-    ts::SetWineVersion("setup.exe", "win98");
+    // The line of Windows most people install on (the library keeps its
+    // archive open between calls only there).
+    ts::SetWineVersion("setup.exe", "win10");
     ts::Process setup = ts::Process::Start(dist + "\\setup.exe", "", dist);
     HWND form = ts::WaitForTopLevel(setup.Id(), "TfrmMain", "Bench Setup", 30000);
     HWND install = form ? ts::FindChild(form, "Button", "Install") : nullptr;
