@@ -57,13 +57,13 @@ public:
         } else if (stopped_) {
             return done_;
         }
-        host_.report(ActBatchEnd, 0, 0, "");
+        endBatch();
         return done_;
     }
 
     // The temporary file went with the unwinding; tell and end the batch.
     int outOfMemory() {
-        if (!stopped_ && fail(Error::OutOfMemory, "") == Flow::Go) host_.report(ActBatchEnd, 0, 0, "");
+        if (!stopped_ && fail(Error::OutOfMemory, "") == Flow::Go) endBatch();
         return done_;
     }
 
@@ -117,9 +117,17 @@ private:
         return static_cast<int32_t>(std::min<uint64_t>(n, std::numeric_limits<int32_t>::max()));
     }
 
-    // A call for one entry gets no totals: its begin report says the same.
+    // A call for one entry gets no totals and no batch end: its begin report
+    // and its return say the same. Callers that extract one entry per call
+    // pay for every callback, as each lets their window work.
+    bool oneEntry() const { return selected_.size() == 1; }
+
+    void endBatch() {
+        if (!oneEntry()) host_.report(ActBatchEnd, 0, 0, "");
+    }
+
     Flow announce() {
-        if (selected_.size() != 1) {
+        if (!oneEntry()) {
             uint64_t bytes = 0;
             for (uint32_t i : selected_) bytes += dir_->entries[i].size;
             if (say(ActTotalFiles, 0, clamp(selected_.size()), "") == Flow::Stop ||

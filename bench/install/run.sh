@@ -6,11 +6,14 @@
 # runs under the same Wine:
 #   5,000 x 4 KiB        setup at most 1.3 x the plain writer
 #   10,000 against 5,000 setup's growth at most 1.1 x the plain writer's growth
-#   one 100 MiB entry    setup at most 1.2 x the plain writer
+#   one 100 MiB entry    setup at most 1.2 x the plain writer, for an entry
+#                        stored as zip tools store media that does not
+#                        compress ("media"), and for a deflated text entry
+#                        ("large")
 #   setup's peak memory  at most 32 MiB (VmHWM of its process, polled)
-# Inflating is most of the 100 MiB case, and the plain writer inflates
-# nothing: a plain zlib inflate-and-write loop on the same entry (bench/unzdll's
-# "zlib" mode, whole process) is printed beside it as context.
+# Inflating is most of the deflated 100 MiB case, and the plain writer
+# inflates nothing: a plain zlib inflate-and-write loop on the same entry
+# (bench/unzdll's "zlib" mode, whole process) is printed beside it as context.
 # The figures are medians of RUNS paired runs (default 5). The benchmark uses
 # a Wine prefix of its own in which every window is unmanaged, so Wine's
 # 2-second wait for a missing window manager stays out of the figures.
@@ -49,7 +52,7 @@ watch_setup() {
   done
 }
 for run in \$(seq $RUNS); do
-  for c in small5000:5000:4096 small10000:10000:4096 large:1:104857600; do
+  for c in small5000:5000:4096 small10000:10000:4096 large:1:104857600 media:1:104857600; do
     name=\${c%%:*}; rest=\${c#*:}; files=\${rest%%:*}; size=\${rest#*:}
     rm -f "$WORK/stop" "$WORK/peak"
     watch_setup &
@@ -91,17 +94,17 @@ function verdict(x, limit) { return x <= limit ? "ok" : "OVER" }
 END {
   printf "medians of %d paired runs; setup: click to \"Finished\"; plain writer: whole process (inner time)\n", runs
   printf "%-11s %6s %10s %18s %7s %6s %6s\n", "case", "files", "setup (s)", "plain writer (s)", "ratio", "limit", ""
-  split("small5000 small10000 large", order, " ")
-  for (k = 1; k <= 3; k++) {
+  split("small5000 small10000 large media", order, " ")
+  for (k = 1; k <= 4; k++) {
     c = order[k]; S[c] = median(setup[c]); W[c] = median(whole[c]); I[c] = median(inner[c])
-    limit = c == "small5000" ? 1.3 : c == "large" ? 1.2 : 0
+    limit = c == "small5000" ? 1.3 : c == "large" || c == "media" ? 1.2 : 0
     printf "%-11s %6d %10.3f %9.3f (%6.3f) %7.2f", c, files[c], S[c], W[c], I[c], S[c] / W[c]
     if (limit) printf " %6.1f %6s", limit, verdict(S[c] / W[c], limit)
     printf "\n"
   }
   gs = S["small10000"] / S["small5000"]; gw = W["small10000"] / W["small5000"]
   printf "growth 10,000 / 5,000: setup %.2f, plain writer %.2f: %.2f x (limit 1.1) %s\n", gs, gw, gs / gw, verdict(gs / gw, 1.1)
-  for (k = 1; k <= 3; k++) {
+  for (k = 1; k <= 4; k++) {
     c = order[k]; p = 0; n = split(peak[c], a, " "); for (i = 1; i <= n; i++) if (a[i] > p) p = a[i]
     printf "setup peak memory, %s: %.1f MiB (limit 32) %s\n", c, p / 1024, verdict(p / 1024, 32)
   }

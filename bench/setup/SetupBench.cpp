@@ -27,8 +27,23 @@ zipwrite::Bytes content(size_t size, unsigned seed) {
     return b;
 }
 
+// Bytes that do not compress, as pictures, sound and video in a saver.
+zipwrite::Bytes media(size_t size) {
+    zipwrite::Bytes b(size);
+    std::uint64_t x = 88172645463325252ull;
+    for (size_t i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        b[i] = static_cast<std::uint8_t>(x >> 24);
+    }
+    return b;
+}
+
+// Text entries are deflated; media entries are stored, as zip tools store
+// what deflating does not shrink.
 void makeDistribution(const std::string& dir, const std::string& setupExe, const std::string& unzDll, int files,
-                      size_t fileSize) {
+                      size_t fileSize, bool isMedia = false) {
     ts::MakeDir(dir);
     ts::CopyFile(setupExe, dir + "\\setup.exe");
     ts::CopyFile(unzDll, dir + "\\UNZDLL.DLL");
@@ -37,7 +52,8 @@ void makeDistribution(const std::string& dir, const std::string& setupExe, const
     for (int i = 0; i < files; ++i) {
         zipwrite::Entry e;
         e.name = "f" + std::to_string(i) + ".dat";
-        e.data = content(fileSize, static_cast<unsigned>(i));
+        e.data = isMedia ? media(fileSize) : content(fileSize, static_cast<unsigned>(i));
+        e.method = isMedia ? zipwrite::kStored : zipwrite::kDeflated;
         e.level = 6;
         a.entries.push_back(std::move(e));
     }
@@ -131,6 +147,7 @@ int main(int argc, char** argv) {
             makeDistribution(dir + "\\small5000", exe, dll, 5000, 4096);
             makeDistribution(dir + "\\small10000", exe, dll, 10000, 4096);
             makeDistribution(dir + "\\large", exe, dll, 1, 100u << 20);
+            makeDistribution(dir + "\\media", exe, dll, 1, 100u << 20, true);
             return 0;
         }
         if (mode == "install" && argc == 3) return install(ts::WindowsPath(argv[2]));

@@ -132,6 +132,31 @@ TEST(UnzDll, CallsBackTotalsThenFileProgressInChunksThenBatchEnd) {
     EXPECT_EQ(seen.size(), i + 3);
 }
 
+// One entry per call, as setup extracts: no totals and no batch end, since
+// every callback costs the caller a round of its message loop.
+TEST(UnzDll, ACallForOneEntryReportsItsBeginAndProgressOnly) {
+    Scratch s;
+    Archive a;
+    a.entries = {zipwrite::file("big.txt", text(100000)), zipwrite::file("small.txt", "tiny")};
+    const std::string zip = s.save("one.zip", a);
+    for (const char* name : {"small.txt", "big.txt"}) {
+        SCOPED_TRACE(name);
+        Call call;
+        call.archive = zip;
+        call.names = {name};
+        ASSERT_EQ(call.run(), 1);
+        ASSERT_GE(call.seen.size(), 2u);
+        EXPECT_EQ(call.seen[0].action, ActFileBegin);
+        EXPECT_EQ(call.seen[0].text, name);
+        int64_t sum = 0;
+        for (size_t i = 1; i < call.seen.size(); ++i) {
+            EXPECT_EQ(call.seen[i].action, ActProgress) << i;
+            sum += call.seen[i].size;
+        }
+        EXPECT_EQ(sum, call.seen[0].size);
+    }
+}
+
 TEST(UnzDll, MatchesNamesAcrossSlashKindsAndLetterCase) {
     Scratch s;
     Archive a;
