@@ -23,11 +23,14 @@ Error locateData(ByteSource& src, const CentralDir& dir, const ZipEntry& e, uint
     return src.holds(start, e.compressedSize) ? Error::None : Error::Truncated;
 }
 
+// A chunk buffer for n bytes: no bigger than they need.
+size_t bufferFor(uint64_t n) { return static_cast<size_t>(std::max<uint64_t>(1, std::min<uint64_t>(n, kChunkSize))); }
+
 // Compressed bytes of one entry, decrypted when needed, in chunks.
 class DataReader {
 public:
     DataReader(ByteSource& src, uint64_t start, uint64_t length)
-        : src_(src), pos_(start), left_(length), buf_(kChunkSize) {}
+        : src_(src), pos_(start), left_(length), buf_(bufferFor(length)) {}
 
     Error openEncrypted(const std::string& password, uint8_t check) {
         if (password.empty()) return Error::Password;
@@ -110,11 +113,11 @@ private:
     bool ok_ = false;
 };
 
-DecodeResult inflateData(DataReader& in, Output& out) {
+DecodeResult inflateData(DataReader& in, Output& out, uint64_t declared) {
     Inflater inf;
     if (!inf.ok()) return {Error::OutOfMemory, false};
     z_stream& z = inf.stream();
-    std::vector<uint8_t> buf(kChunkSize);
+    std::vector<uint8_t> buf(bufferFor(declared));
     DecodeResult r;
     for (;;) {
         if (z.avail_in == 0) {
@@ -158,7 +161,7 @@ DecodeResult decodeEntry(ByteSource& src, const CentralDir& dir, const ZipEntry&
         if (Error err = in.openEncrypted(password, check); err != Error::None) return {err, false};
     }
     Output out(e.size, sink, progress);
-    DecodeResult r = e.method == kMethodStored ? copyStored(in, out) : inflateData(in, out);
+    DecodeResult r = e.method == kMethodStored ? copyStored(in, out) : inflateData(in, out, e.size);
     if (r.error == Error::None && !r.stopped) r.error = out.finish(e.crc);
     return r;
 }

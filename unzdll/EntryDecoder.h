@@ -8,7 +8,9 @@
 
 namespace unz {
 
-constexpr size_t kChunkSize = 64 * 1024;
+// Large enough that a big entry takes few reads, writes and progress calls
+// (each call lets the caller's window work); buffers shrink to small entries.
+constexpr size_t kChunkSize = 1024 * 1024;
 
 class Sink {
 public:

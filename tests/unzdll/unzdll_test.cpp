@@ -119,7 +119,7 @@ TEST(UnzDll, CallsBackTotalsThenFileProgressInChunksThenBatchEnd) {
     size_t i = 3;
     for (; i < seen.size() && seen[i].action == ActProgress; ++i) {
         EXPECT_GT(seen[i].size, 0);
-        EXPECT_LE(seen[i].size, 65536);
+        EXPECT_LE(seen[i].size, 1 << 20);
         sum += seen[i].size;
     }
     EXPECT_EQ(sum, 200000);
