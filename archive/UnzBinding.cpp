@@ -47,6 +47,12 @@ void KeepCurrentFolderOutOfSearch() {
     if (auto setDllDirectory = Kernel32Late().SetDllDirectoryA) setDllDirectory(ProgramFolder().c_str());
 }
 
+// The entry addresses of the loaded library; none when nothing is loaded.
+void FindEntries() {
+    UnzExec = UnzModule ? Entry<UnzDllExecFunc>(UnzModule, "UnzDllExec") : nullptr;
+    UnzVersion = UnzModule ? Entry<GetUnzDllVersionFunc>(UnzModule, "GetUnzDllVersion") : nullptr;
+}
+
 }  // namespace
 
 bool TZipBuilder::UnzDllLoaded() { return UnzModule != nullptr; }
@@ -71,8 +77,7 @@ void TZipBuilder::Load_Unz_Dll() {
         }
         UnzModule = module;
         if (Trace) ShowZipMessage(ZM_UnzLoaded, "");
-        UnzExec = Entry<UnzDllExecFunc>(module, "UnzDllExec");
-        UnzVersion = Entry<GetUnzDllVersionFunc>(module, "GetUnzDllVersion");
+        FindEntries();
         if (!UnzExec) ShowZipMessage(ZM_UnzNoExec, "");
         if (!UnzVersion) ShowZipMessage(ZM_UnzNoVersion, "");
     } catch (...) {
@@ -95,8 +100,7 @@ void TZipBuilder::ReleaseUnzArchive() {
     FreeLibrary(UnzModule);
     ErrorModeScope quiet(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     UnzModule = n > 0 && n < sizeof path ? LoadLibraryA(path) : nullptr;
-    UnzExec = UnzModule ? Entry<UnzDllExecFunc>(UnzModule, "UnzDllExec") : nullptr;
-    UnzVersion = UnzModule ? Entry<GetUnzDllVersionFunc>(UnzModule, "GetUnzDllVersion") : nullptr;
+    FindEntries();
 }
 
 int TZipBuilder::GetUnzVers() {

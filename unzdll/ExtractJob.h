@@ -28,9 +28,9 @@ struct ArchiveStamp {
     uint64_t size = 0;
     uint64_t modified = 0;
     uint16_t codePage = 0;
-    bool operator==(const ArchiveStamp& o) const {
-        return path == o.path && size == o.size && modified == o.modified && codePage == o.codePage;
-    }
+    // The same file, unchanged as far as the path tells.
+    bool sameFile(const ArchiveStamp& o) const { return path == o.path && size == o.size && modified == o.modified; }
+    bool operator==(const ArchiveStamp& o) const { return sameFile(o) && codePage == o.codePage; }
 };
 
 struct TargetInfo {

@@ -14,9 +14,7 @@ namespace {
 // again when they differ, as the directory cache does.
 struct KeptArchive {
     KernelHandle file;
-    std::string path; // full, lower case
-    uint64_t size = 0;
-    uint64_t modified = 0;
+    ArchiveStamp stamp;
 };
 
 // One archive on the shelf; a call takes it off while it reads, so calls on
@@ -48,7 +46,7 @@ public:
     }
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
-    uint64_t size() const override { return archive_->size; }
+    uint64_t size() const override { return archive_->stamp.size; }
     // Seek and read: Windows 95/98 refuse an OVERLAPPED position on files,
     // and Wine answers one with an extra call to its server.
     bool read(uint64_t offset, void* buffer, size_t n) override {
@@ -196,14 +194,12 @@ std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, Arch
     stamp.size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     stamp.modified = static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
     std::unique_ptr<KeptArchive> kept = shelf.take();
-    const bool same = kept && !stamp.path.empty() && kept->path == stamp.path && kept->size == stamp.size &&
-                      kept->modified == stamp.modified;
-    if (!same) {
+    if (!kept || stamp.path.empty() || !kept->stamp.sameFile(stamp)) {
         kept.reset(); // before the open: it may be the same file, changed
         const DWORD share = keepsArchives() ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
         KernelHandle h = OpenFileForReading(path, share);
         if (!h) return nullptr;
-        kept.reset(new KeptArchive{std::move(h), stamp.path, stamp.size, stamp.modified});
+        kept.reset(new KeptArchive{std::move(h), stamp});
     }
     return std::make_unique<FileSource>(std::move(kept));
 }
