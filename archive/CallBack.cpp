@@ -1,12 +1,12 @@
 // The unzip library's callback, and the guard around the library call.
-#include "CallBack.h"
+#include "archive/CallBack.h"
 
 #include <cstring>
 
-#include "Forms.h"
-#include "SehGuard.h"
-#include "ZipBuilder.h"
-#include "ZipMsg.h"
+#include "vcl/Forms.h"
+#include "base/SehGuard.h"
+#include "archive/ZipBuilder.h"
+#include "archive/ZipMsg.h"
 
 namespace {
 

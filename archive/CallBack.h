@@ -4,7 +4,7 @@
 // the library's frames or take the program down.
 #include <cstdint>
 
-#include "UnzRecords.h"
+#include "unzdll/include/UnzRecords.h"
 
 enum class UnzCallOutcome {
     Returned,       // the library returned normally

@@ -1,14 +1,14 @@
 // Drive and volume checks before an archive is read, and the prompts for the
 // volumes of a spanned set.
-#include "ZipBuilder.h"
-#include "PathParts.h"
-#include "SystemProc.h"
+#include "archive/ZipBuilder.h"
+#include "archive/PathParts.h"
+#include "base/SystemProc.h"
 
 #include <cctype>
 
-#include "ErrorMode.h"
-#include "Forms.h"
-#include "ZipMsg.h"
+#include "base/ErrorMode.h"
+#include "vcl/Forms.h"
+#include "archive/ZipMsg.h"
 
 UINT DiskSystem::DriveType(const std::string& root) { return GetDriveTypeA(root.c_str()); }
 

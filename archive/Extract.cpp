@@ -4,10 +4,10 @@
 #include <memory>
 #include <new>
 
-#include "Dialogs.h"
-#include "CallBack.h"
-#include "ZipBuilder.h"
-#include "ZipMsg.h"
+#include "vcl/Dialogs.h"
+#include "archive/CallBack.h"
+#include "archive/ZipBuilder.h"
+#include "archive/ZipMsg.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FileHandle.h"
+#include "archive/FileHandle.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
-#include "Handles.h"
-#include "ZipDir.h"
+#include "base/Handles.h"
+#include "archive/ZipDir.h"
 
 // Unbuffered bytes of whatever file the handle holds at the time of each call
 // (it may be reopened on another volume in between).

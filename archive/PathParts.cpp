@@ -1,4 +1,4 @@
-#include "PathParts.h"
+#include "archive/PathParts.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small path helpers shared by listing, joining and the library load.
 #include <cstddef>
-#include "System.h"
+#include "vcl/System.h"
 
 // "C:" or "\\server\share" of a path; "" when it has neither.
 String DrivePart(const String& path);

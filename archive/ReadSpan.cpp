@@ -1,15 +1,15 @@
 // Joining a spanned archive into one temporary archive before extraction:
 // the work file, finding the last volume, and the component's side of the
 // copy (volumes through the disk checks, the joined file, the events).
-#include "ZipBuilder.h"
-#include "PathParts.h"
+#include "archive/ZipBuilder.h"
+#include "archive/PathParts.h"
 
 #include <new>
 
-#include "FileHandle.h"
-#include "Forms.h"
-#include "SpanJoin.h"
-#include "ZipMsg.h"
+#include "archive/FileHandle.h"
+#include "vcl/Forms.h"
+#include "archive/SpanJoin.h"
+#include "archive/ZipMsg.h"
 
 namespace {
 

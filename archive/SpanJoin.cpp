@@ -2,11 +2,11 @@
 // one volume (a header cut by a volume end is read again from the start of
 // the next); entry data, extra fields and comments may run over any number of
 // volume ends.
-#include "SpanJoin.h"
+#include "archive/SpanJoin.h"
 
 #include <algorithm>
 
-#include "ZipMsg.h"
+#include "archive/ZipMsg.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ZipDir.h"
+#include "archive/ZipDir.h"
 
 // One central-directory entry as the joining tracks it.
 struct MDZipData {

@@ -1,11 +1,11 @@
 // Loading UNZDLL.DLL and finding its entry points. The module handle and the
 // entry addresses are one state for the whole process.
-#include "ZipBuilder.h"
-#include "LateKernel32.h"
-#include "PathParts.h"
+#include "archive/ZipBuilder.h"
+#include "base/LateKernel32.h"
+#include "archive/PathParts.h"
 
-#include "ErrorMode.h"
-#include "ZipMsg.h"
+#include "base/ErrorMode.h"
+#include "archive/ZipMsg.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Zip64End.h"
+#include "archive/Zip64End.h"
 
-#include "ZipMsg.h"
+#include "archive/ZipMsg.h"
 
 namespace {
 

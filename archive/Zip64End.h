@@ -6,7 +6,7 @@
 // and the fuzzer.
 #include <cstdint>
 
-#include "ZipDir.h"
+#include "archive/ZipDir.h"
 
 constexpr uint32_t Zip64EndSig = 0x06064B50;      // "PK" 6 6
 constexpr uint32_t Zip64LocatorSig = 0x07064B50;  // "PK" 6 7

@@ -1,14 +1,14 @@
 // The component object and its directory reader.
-#include "ZipBuilder.h"
-#include "PathParts.h"
-#include "Zip64End.h"
+#include "archive/ZipBuilder.h"
+#include "archive/PathParts.h"
+#include "archive/Zip64End.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "FileHandle.h"
-#include "Forms.h"
-#include "ZipMsg.h"
+#include "archive/FileHandle.h"
+#include "vcl/Forms.h"
+#include "archive/ZipMsg.h"
 
 TZipBuilder::TZipBuilder(TComponent* owner)
     : TComponent(owner), FSpecArgsList(std::make_unique<TStringList>()) {

@@ -31,12 +31,12 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include "Classes.h"
-#include "DiskSystem.h"
-#include "Handles.h"
-#include "SysUtils.h"
-#include "UnzRecords.h"  // the callback's and the library entry's types
-#include "ZipDir.h"
+#include "vcl/Classes.h"
+#include "archive/DiskSystem.h"
+#include "base/Handles.h"
+#include "vcl/SysUtils.h"
+#include "unzdll/include/UnzRecords.h"  // the callback's and the library entry's types
+#include "archive/ZipDir.h"
 
 // A small set of enumeration members, stored in Bits like the class
 // library's sets (one byte, or two for AddOptions).

@@ -1,5 +1,5 @@
-#include "ZipDir.h"
-#include "ZipMsg.h"
+#include "archive/ZipDir.h"
+#include "archive/ZipMsg.h"
 
 #include <algorithm>
 #include <cstring>

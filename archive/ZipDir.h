@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ZipRecords.h"
+#include "archive/ZipRecords.h"
 
 using String = std::string;
 

@@ -1,9 +1,9 @@
 // Numbered messages: texts from the program's string table, the exception
 // that carries one, and the two ways of reporting.
-#include "ZipBuilder.h"
+#include "archive/ZipBuilder.h"
 
-#include "Forms.h"
-#include "ZipMsg.h"
+#include "vcl/Forms.h"
+#include "archive/ZipMsg.h"
 
 namespace {
 

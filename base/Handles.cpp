@@ -1,4 +1,4 @@
-#include "Handles.h"
+#include "base/Handles.h"
 
 KernelHandle OpenFileForReading(const std::string& path, DWORD share) {
     return OpenedFile(

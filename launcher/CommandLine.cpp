@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "launcher/CommandLine.h"
 
 static bool separator(char c) { return static_cast<unsigned char>(c) <= ' '; }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "System.h"
+#include "vcl/System.h"
 
 // The program's arguments, split by our own rules rather than the C
 // runtime's: blanks and control characters separate; a double quote opens a

@@ -1,4 +1,4 @@
-#include "Companion.h"
+#include "launcher/Companion.h"
 
 String BasePath(const String& exeName) { return exeName.size() < 4 ? String() : exeName.substr(0, exeName.size() - 4); }
 

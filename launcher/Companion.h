@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
-#include "Handles.h"
-#include "System.h"
+#include "base/Handles.h"
+#include "vcl/System.h"
 
 // A program's own path without its last four characters, removed by count:
 // C:\WINDOWS\Ocean.scr gives C:\WINDOWS\Ocean, and Ocean.sc gives Ocea.

@@ -1,11 +1,11 @@
 // The screen saver file: one copy per screen saver, started by Windows with
 // "/s" (show) or "/c" (configure).
 #include <windows.h>
-#include "CommandLine.h"
-#include "Forms.h"
-#include "LongPath.h"
-#include "Main.h"
-#include "Settings.h"
+#include "launcher/CommandLine.h"
+#include "vcl/Forms.h"
+#include "launcher/LongPath.h"
+#include "launcher/LauncherMain.h"
+#include "launcher/Settings.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     try {

@@ -1,7 +1,7 @@
-#include "LongPath.h"
-#include "Forms.h"
-#include "Handles.h"
-#include "SystemProc.h"
+#include "launcher/LongPath.h"
+#include "vcl/Forms.h"
+#include "base/Handles.h"
+#include "base/SystemProc.h"
 
 GetLongPathNameFunction GetLongPathNameCall =
     SystemProc<GetLongPathNameFunction>("kernel32.dll", "GetLongPathNameA");

@@ -1,6 +1,6 @@
 #pragma once
 #include <windows.h>
-#include "System.h"
+#include "vcl/System.h"
 
 // The long form of an existing absolute path: Windows may start a screen
 // saver by its short name (C:\WINDOWS\RIBB~0GH.SCR), while its companion

@@ -1,6 +1,6 @@
-#include "Settings.h"
-#include "Companion.h"
-#include "LongPath.h"
+#include "launcher/Settings.h"
+#include "launcher/Companion.h"
+#include "launcher/LongPath.h"
 
 TfrmSettings* frmSettings = nullptr;
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "ExtCtrls.h"
-#include "Forms.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
 
 // Configure mode: shows the preview bitmap, else starts the companion
 // configurator, else says there is nothing to set.

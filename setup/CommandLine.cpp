@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "setup/CommandLine.h"
 #include <vector>
-#include "SetupNames.h"
+#include "setup/SetupNames.h"
 
 const char kAcceptedSwitches[] = "/S, /LOG[=path], /ACTIVATE, /UNINSTALL";
 

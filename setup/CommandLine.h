@@ -1,6 +1,6 @@
 #pragma once
 // The switches of setup.exe, read from its raw command line. No windows.h.
-#include "System.h"
+#include "vcl/System.h"
 
 struct SetupOptions {
     bool silent = false;     // /S: no window, no box; the exit code tells

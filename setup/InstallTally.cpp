@@ -1,4 +1,4 @@
-#include "InstallTally.h"
+#include "setup/InstallTally.h"
 
 static const size_t kNamesShown = 10;
 

@@ -2,7 +2,7 @@
 // Counts what an install meant to put on disk and what it could not, and
 // words the failure report. No windows.h.
 #include <vector>
-#include "System.h"
+#include "vcl/System.h"
 
 class InstallTally {
 public:

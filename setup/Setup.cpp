@@ -2,12 +2,12 @@
 // archive set, it installs one screen saver into the Windows directory.
 // The copy it leaves beside the saver removes it again (/UNINSTALL).
 #include <windows.h>
-#include "CommandLine.h"
-#include "ExitCodes.h"
-#include "Forms.h"
-#include "Main.h"
-#include "SetupLog.h"
-#include "Uninstaller.h"
+#include "setup/CommandLine.h"
+#include "setup/ExitCodes.h"
+#include "vcl/Forms.h"
+#include "setup/SetupMain.h"
+#include "setup/SetupLog.h"
+#include "setup/Uninstaller.h"
 
 static int refuseCommandLine(const SetupOptions& options) {
     String text = "Unknown switch " + options.badSwitch + ". Accepted switches: " + kAcceptedSwitches + ".";

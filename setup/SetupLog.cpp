@@ -1,5 +1,5 @@
-#include "SetupLog.h"
-#include "SetupNames.h"
+#include "setup/SetupLog.h"
+#include "setup/SetupNames.h"
 
 SetupLog Log;
 

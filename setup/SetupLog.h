@@ -3,8 +3,8 @@
 // skipped or failed, and a closing summary. Lines given before the file is
 // opened are kept and written first.
 #include <vector>
-#include "Handles.h"
-#include "System.h"
+#include "base/Handles.h"
+#include "vcl/System.h"
 
 class SetupLog {
 public:

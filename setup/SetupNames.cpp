@@ -1,4 +1,4 @@
-#include "SetupNames.h"
+#include "setup/SetupNames.h"
 
 String LowerCase(String text) {
     for (char& c : text)

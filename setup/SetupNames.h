@@ -2,7 +2,7 @@
 // Reading the setup list's lines, and the checks that keep every file the
 // install writes or renames inside the Windows directory. No windows.h.
 #include <vector>
-#include "System.h"
+#include "vcl/System.h"
 
 // A-Z made a-z; names are compared without regard to case this way.
 String LowerCase(String text);

@@ -1,7 +1,7 @@
-#include "SetupSystem.h"
-#include "Handles.h"
-#include "SetupNames.h"
-#include "SystemProc.h"
+#include "setup/SetupSystem.h"
+#include "base/Handles.h"
+#include "setup/SetupNames.h"
+#include "base/SystemProc.h"
 
 static const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 static const char kDesktopKey[] = "Control Panel\\Desktop";

@@ -5,7 +5,7 @@
 // through GetProcAddress, with a fallback.
 #include <windows.h>
 #include <map>
-#include "System.h"
+#include "vcl/System.h"
 
 bool IsWindowsNT();
 String WindowsDirectory();

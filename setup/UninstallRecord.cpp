@@ -1,7 +1,7 @@
-#include "UninstallRecord.h"
+#include "setup/UninstallRecord.h"
 #include <algorithm>
 #include <set>
-#include "SetupNames.h"
+#include "setup/SetupNames.h"
 
 const char kRecordFirstLine[] = "Saver kit uninstall record 1";
 

@@ -3,7 +3,7 @@
 // directory, as plain text with a versioned first line. Paths are relative
 // to the Windows directory. No windows.h.
 #include <vector>
-#include "System.h"
+#include "vcl/System.h"
 
 extern const char kRecordFirstLine[];
 

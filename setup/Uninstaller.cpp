@@ -1,11 +1,11 @@
-#include "Uninstaller.h"
-#include "Forms.h"
-#include "Handles.h"
-#include "SetupLog.h"
-#include "SetupNames.h"
-#include "SetupSystem.h"
-#include "UninstallRecord.h"
-#include "ExitCodes.h"
+#include "setup/Uninstaller.h"
+#include "vcl/Forms.h"
+#include "base/Handles.h"
+#include "setup/SetupLog.h"
+#include "setup/SetupNames.h"
+#include "setup/SetupSystem.h"
+#include "setup/UninstallRecord.h"
+#include "setup/ExitCodes.h"
 
 static const char kUninstallerSuffix[] = " Uninstall.exe";
 static const char kRecordSuffix[] = " Uninstall.lst";

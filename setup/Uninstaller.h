@@ -1,8 +1,8 @@
 #pragma once
 // setup.exe started as "<saver> Uninstall.exe /UNINSTALL" from the Windows
 // directory: removes what the uninstall record beside it names.
-#include "CommandLine.h"
-#include "System.h"
+#include "setup/CommandLine.h"
+#include "vcl/System.h"
 
 // The uninstaller and its record, named after the installed saver.
 String UninstallerName(const String& saverBase);  // "<base> Uninstall.exe"

@@ -1,7 +1,7 @@
-#include "CentralDir.h"
+#include "unzdll/CentralDir.h"
 #include <algorithm>
 #include <cstdint>
-#include "ZipFormat.h"
+#include "unzdll/ZipFormat.h"
 
 namespace unz {
 namespace {

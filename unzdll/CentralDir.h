@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "ByteSource.h"
-#include "UnzErrors.h"
-#include "ZipFormat.h"
+#include "unzdll/ByteSource.h"
+#include "unzdll/UnzErrors.h"
+#include "unzdll/ZipFormat.h"
 
 namespace unz {
 

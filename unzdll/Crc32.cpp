@@ -2,7 +2,7 @@
 // inflating itself, so on processors with carry-less multiply the bulk is
 // folded 64 bytes at a time (the standard folding method for reflected
 // CRC-32); the rest goes through zlib.
-#include "Crc32.h"
+#include "unzdll/Crc32.h"
 #include <zlib.h>
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "DosTime.h"
+#include "unzdll/DosTime.h"
 
 namespace unz {
 namespace {

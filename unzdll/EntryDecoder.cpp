@@ -1,11 +1,11 @@
-#include "EntryDecoder.h"
+#include "unzdll/EntryDecoder.h"
 #include <algorithm>
 #include <memory>
 #include <vector>
 #include <zlib.h>
-#include "Crc32.h"
-#include "ZipCrypto.h"
-#include "ZipFormat.h"
+#include "unzdll/Crc32.h"
+#include "unzdll/ZipCrypto.h"
+#include "unzdll/ZipFormat.h"
 
 namespace unz {
 namespace {

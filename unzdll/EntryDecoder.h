@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include "CentralDir.h"
+#include "unzdll/CentralDir.h"
 
 namespace unz {
 

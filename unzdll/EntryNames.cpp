@@ -1,4 +1,4 @@
-#include "EntryNames.h"
+#include "unzdll/EntryNames.h"
 #include <vector>
 
 namespace unz {

@@ -1,10 +1,10 @@
-#include "ExtractJob.h"
+#include "unzdll/ExtractJob.h"
 #include <algorithm>
 #include <limits>
 #include <new>
 #include <stdexcept>
-#include "EntryNames.h"
-#include "UnzRecords.h"
+#include "unzdll/EntryNames.h"
+#include "unzdll/include/UnzRecords.h"
 
 namespace unz {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "CentralDir.h"
-#include "DosTime.h"
-#include "EntryDecoder.h"
+#include "unzdll/CentralDir.h"
+#include "unzdll/DosTime.h"
+#include "unzdll/EntryDecoder.h"
 
 namespace unz {
 

@@ -1,4 +1,4 @@
-#include "MemoryHost.h"
+#include "unzdll/MemoryHost.h"
 
 namespace unz {
 namespace {

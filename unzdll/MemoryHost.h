@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
-#include "ExtractJob.h"
+#include "unzdll/ExtractJob.h"
 
 namespace unz {
 

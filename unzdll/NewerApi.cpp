@@ -1,7 +1,7 @@
-#include "NewerApi.h"
+#include "unzdll/NewerApi.h"
 #include <atomic>
-#include "Handles.h"
-#include "SystemProc.h"
+#include "base/Handles.h"
+#include "base/SystemProc.h"
 
 namespace unz {
 namespace {

@@ -1,11 +1,11 @@
 // UNZDLL.DLL: the two exported entry points.
 #include <windows.h>
 #include <cstdint>
-#include "UnzRecords.h"
-#include "Crc32.h"
-#include "ExtractJob.h"
-#include "NewerApi.h"
-#include "Win32Host.h"
+#include "unzdll/include/UnzRecords.h"
+#include "unzdll/Crc32.h"
+#include "unzdll/ExtractJob.h"
+#include "unzdll/NewerApi.h"
+#include "unzdll/Win32Host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "UnzErrors.h"
+#include "unzdll/UnzErrors.h"
 
 namespace unz {
 namespace {

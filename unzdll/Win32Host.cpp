@@ -1,8 +1,8 @@
-#include "Win32Host.h"
+#include "unzdll/Win32Host.h"
 #include <atomic>
 #include <cstring>
-#include "Handles.h"
-#include "NewerApi.h"
+#include "base/Handles.h"
+#include "unzdll/NewerApi.h"
 
 namespace unz {
 namespace {

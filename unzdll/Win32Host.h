@@ -2,8 +2,8 @@
 // The job host of UNZDLL.DLL: real files below the current folder and the
 // caller's callback.
 #include <windows.h>
-#include "UnzRecords.h"
-#include "ExtractJob.h"
+#include "unzdll/include/UnzRecords.h"
+#include "unzdll/ExtractJob.h"
 
 namespace unz {
 

@@ -1,4 +1,4 @@
-#include "ZipCrypto.h"
+#include "unzdll/ZipCrypto.h"
 #include <zlib.h>
 
 namespace unz {

@@ -1,6 +1,6 @@
-#include "Classes.h"
+#include "vcl/Classes.h"
 #include <algorithm>
-#include "Handles.h"
+#include "base/Handles.h"
 
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
     if (owner_) owner_->insert(this);

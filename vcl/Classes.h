@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "SysUtils.h"
+#include "vcl/SysUtils.h"
 
 class EStringListError : public Exception {
 public:

@@ -1,6 +1,6 @@
-#include "ComCtrls.h"
+#include "vcl/ComCtrls.h"
 #include <commctrl.h>
-#include "NewerApi.h"
+#include "vcl/NewerApi.h"
 
 static const char* progressClass() {
     static bool registered = [] {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Controls.h"
+#include "vcl/Controls.h"
 
 // Progress bar with a 32-bit range, so totals above 65535 work where the
 // system's control has one (comctl32 4.70 and later); ranges within 0..65535

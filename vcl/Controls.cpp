@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "vcl/Controls.h"
 
 static const char kSelfProp[] = "VclControl";
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
-#include "Classes.h"
-#include "Graphics.h"
+#include "vcl/Classes.h"
+#include "vcl/Graphics.h"
 
 // Where an exception that a window handler let through is shown: exceptions
 // must not cross the system's frames. The application (Forms) installs its

@@ -1,11 +1,11 @@
 // The text input box, from an in-memory dialog template.
-#include "Dialogs.h"
+#include "vcl/Dialogs.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "Forms.h"
+#include "vcl/Forms.h"
 
 namespace {
 

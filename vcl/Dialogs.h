@@ -1,6 +1,6 @@
 #pragma once
 // Standard dialogs beyond the simple message box.
-#include "System.h"
+#include "vcl/System.h"
 
 // A modal box owned by the application window: caption, prompt, an edit
 // field starting with `value`, OK and Cancel. OK stores the text in `value`

@@ -1,5 +1,5 @@
-#include "ExtCtrls.h"
-#include "NewerApi.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/NewerApi.h"
 
 TTimer::SetTimerFunction TTimer::SetTimerCall = ::SetTimer;
 

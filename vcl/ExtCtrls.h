@@ -1,6 +1,6 @@
 #pragma once
 #include <windows.h>
-#include "Controls.h"
+#include "vcl/Controls.h"
 
 // Raises OnTimer every Interval milliseconds while Enabled. Runs on a hidden
 // window of its own (message-only where the system has them).

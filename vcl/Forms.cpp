@@ -1,5 +1,5 @@
-#include "Forms.h"
-#include "NewerApi.h"
+#include "vcl/Forms.h"
+#include "vcl/NewerApi.h"
 
 static TApplication theApplication;
 TApplication* Application = &theApplication;

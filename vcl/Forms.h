@@ -2,8 +2,8 @@
 #include <windows.h>
 #include <new>
 #include <vector>
-#include "Classes.h"
-#include "Controls.h"
+#include "vcl/Classes.h"
+#include "vcl/Controls.h"
 
 class TForm;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
-#include "Classes.h"
-#include "Handles.h"
+#include "vcl/Classes.h"
+#include "base/Handles.h"
 
 // RGB value, or a system colour index with the high bit set.
 using TColor = DWORD;

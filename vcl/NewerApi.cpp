@@ -1,6 +1,6 @@
-#include "NewerApi.h"
+#include "vcl/NewerApi.h"
 #include <commctrl.h>
-#include "SystemProc.h"
+#include "base/SystemProc.h"
 
 namespace newerapi {
 

@@ -1,4 +1,4 @@
-#include "StdCtrls.h"
+#include "vcl/StdCtrls.h"
 
 TLabel::TLabel(TWinControl* parent) : TControl(parent, "STATIC", WS_VISIBLE | SS_LEFTNOWORDWRAP) {}
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Controls.h"
+#include "vcl/Controls.h"
 
 // Static text. Defaults as designed forms expect: AutoSize on, no word wrap,
 // opaque; "&" marks an accelerator as in every label.

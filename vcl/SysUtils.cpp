@@ -1,4 +1,4 @@
-#include "SysUtils.h"
+#include "vcl/SysUtils.h"
 #include <windows.h>
 
 // The attributes, not a search: a search opens and reads the folder, which

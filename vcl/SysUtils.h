@@ -1,6 +1,6 @@
 #pragma once
 #include <stdexcept>
-#include "System.h"
+#include "vcl/System.h"
 
 // Base class of every class-library exception; Message is what the standard
 // exception box shows.

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "SpanJoin.h"
-#include "ZipMsg.h"
+#include "archive/SpanJoin.h"
+#include "archive/ZipMsg.h"
 
 namespace {
 

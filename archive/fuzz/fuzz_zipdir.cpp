@@ -3,9 +3,9 @@
 // message ids; anything else (crash, overflow, hang) is a finding.
 #include <cstdlib>
 
-#include "Zip64End.h"
-#include "ZipDir.h"
-#include "ZipMsg.h"
+#include "archive/Zip64End.h"
+#include "archive/ZipDir.h"
+#include "archive/ZipMsg.h"
 
 namespace {
 

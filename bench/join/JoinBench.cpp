@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "ZipBuilder.h"
-#include "ZipWriter.h"
+#include "archive/ZipBuilder.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 namespace {
 

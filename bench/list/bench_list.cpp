@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "ZipBuilder.h"
-#include "ZipWriter.h"
+#include "archive/ZipBuilder.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--make") {

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include "TestSupport.h"
-#include "ZipWriter.h"
+#include "tests/support/TestSupport.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 namespace {
 

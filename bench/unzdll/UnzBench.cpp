@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "CentralDir.h"
-#include "TestSupport.h"
-#include "UnzRecords.h"
-#include "ZipWriter.h"
+#include "unzdll/CentralDir.h"
+#include "tests/support/TestSupport.h"
+#include "unzdll/include/UnzRecords.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 namespace {
 

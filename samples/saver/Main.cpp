@@ -1,7 +1,7 @@
 // Ribbons: a sample companion program for the screen saver kit. Any ordinary program
 // can be packaged; this one behaves as a screen saver should: it fills every monitor,
 // animates, and ends when the user touches the keyboard or the mouse.
-#include "SaverWindow.h"
+#include "samples/saver/SaverWindow.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   SaverWindow window(instance);

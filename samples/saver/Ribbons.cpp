@@ -1,4 +1,4 @@
-#include "Ribbons.h"
+#include "samples/saver/Ribbons.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "SaverWindow.h"
+#include "samples/saver/SaverWindow.h"
 
 #include <cstdlib>
 

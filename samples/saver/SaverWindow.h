@@ -2,8 +2,8 @@
 // a key press, a mouse click or a real mouse move.
 #pragma once
 
-#include "Gdi.h"
-#include "Ribbons.h"
+#include "samples/saver/Gdi.h"
+#include "samples/saver/Ribbons.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // Finding, loading and unloading UNZDLL.DLL, and the messages on the way.
 #include <gtest/gtest.h>
 
-#include "Fixtures.h"
-#include "LateKernel32.h"
-#include "TestZip.h"
+#include "tests/archive/Fixtures.h"
+#include "base/LateKernel32.h"
+#include "tests/archive/TestZip.h"
 
 namespace {
 

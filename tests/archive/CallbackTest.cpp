@@ -5,9 +5,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "Fixtures.h"
-#include "TestZip.h"
-#include "UnzRecords.h"
+#include "tests/archive/Fixtures.h"
+#include "tests/archive/TestZip.h"
+#include "unzdll/include/UnzRecords.h"
 
 namespace {
 

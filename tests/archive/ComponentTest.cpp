@@ -1,10 +1,10 @@
 // The component object: values after construction and the property setters.
 #include <gtest/gtest.h>
 
-#include "Forms.h"
-#include "FileHandle.h"
-#include "Fixtures.h"
-#include "TestZip.h"
+#include "vcl/Forms.h"
+#include "archive/FileHandle.h"
+#include "tests/archive/Fixtures.h"
+#include "tests/archive/TestZip.h"
 
 namespace {
 

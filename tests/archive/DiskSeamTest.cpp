@@ -3,11 +3,11 @@
 // the fixed drive.
 #include <gtest/gtest.h>
 
-#include "Forms.h"
-#include "Fixtures.h"
-#include "TestZip.h"
-#include "DiskSystem.h"
-#include "ZipDir.h"
+#include "vcl/Forms.h"
+#include "tests/archive/Fixtures.h"
+#include "tests/archive/TestZip.h"
+#include "archive/DiskSystem.h"
+#include "archive/ZipDir.h"
 
 namespace {
 

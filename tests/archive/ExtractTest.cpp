@@ -6,12 +6,12 @@
 #include <functional>
 #include <stdexcept>
 
-#include "Forms.h"
-#include "Fixtures.h"
-#include "TestZip.h"
-#include "UnzRecords.h"
-#include "DoubleHooks.h"
-#include "LateKernel32.h"
+#include "vcl/Forms.h"
+#include "tests/archive/Fixtures.h"
+#include "tests/archive/TestZip.h"
+#include "unzdll/include/UnzRecords.h"
+#include "tests/archive/doubles/DoubleHooks.h"
+#include "base/LateKernel32.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ZipDir.h"
-#include "ZipWriter.h"
+#include "archive/ZipDir.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -3,10 +3,10 @@
 // disk of a spanned set, N: is empty.
 #include <gtest/gtest.h>
 
-#include "Forms.h"
-#include "Fixtures.h"
-#include "TestZip.h"
-#include "DiskSystem.h"
+#include "vcl/Forms.h"
+#include "tests/archive/Fixtures.h"
+#include "tests/archive/TestZip.h"
+#include "archive/DiskSystem.h"
 
 namespace {
 

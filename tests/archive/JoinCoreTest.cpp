@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "Fixtures.h"
-#include "SpanJoin.h"
-#include "ZipDir.h"
-#include "ZipMsg.h"
-#include "ZipWriter.h"
+#include "tests/archive/Fixtures.h"
+#include "archive/SpanJoin.h"
+#include "archive/ZipDir.h"
+#include "archive/ZipMsg.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 namespace {
 

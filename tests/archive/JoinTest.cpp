@@ -6,10 +6,10 @@
 #include <deque>
 #include <functional>
 
-#include "Forms.h"
-#include "Fixtures.h"
-#include "TestZip.h"
-#include "DiskSystem.h"
+#include "vcl/Forms.h"
+#include "tests/archive/Fixtures.h"
+#include "tests/archive/TestZip.h"
+#include "archive/DiskSystem.h"
 
 namespace {
 

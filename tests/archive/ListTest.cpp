@@ -3,9 +3,9 @@
 
 #include <stdexcept>
 
-#include "Forms.h"
-#include "Fixtures.h"
-#include "TestZip.h"
+#include "vcl/Forms.h"
+#include "tests/archive/Fixtures.h"
+#include "tests/archive/TestZip.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Numbered messages: the string table, the exception and the two reports.
 #include <gtest/gtest.h>
 
-#include "Forms.h"
-#include "Fixtures.h"
-#include "TestZip.h"
+#include "vcl/Forms.h"
+#include "tests/archive/Fixtures.h"
+#include "tests/archive/TestZip.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
-#include "ZipBuilder.h"
+#include "tests/support/TestSupport.h"
+#include "archive/ZipBuilder.h"
 
 class TestZip : public TZipBuilder {
 public:

@@ -2,10 +2,10 @@
 // memory.
 #include <gtest/gtest.h>
 
-#include "Fixtures.h"
-#include "Zip64End.h"
-#include "ZipDir.h"
-#include "ZipMsg.h"
+#include "tests/archive/Fixtures.h"
+#include "archive/Zip64End.h"
+#include "archive/ZipDir.h"
+#include "archive/ZipMsg.h"
 
 namespace {
 

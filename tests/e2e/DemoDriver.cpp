@@ -6,8 +6,8 @@
 // Usage: demo_driver DIST SCR SHOTS [--watch]
 #include <cstdio>
 #include <string>
-#include "Road.h"
-#include "TestSupport.h"
+#include "tests/e2e/Road.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

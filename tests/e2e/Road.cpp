@@ -1,10 +1,10 @@
-#include "Road.h"
+#include "tests/e2e/Road.h"
 #include <commctrl.h>
 #include <tlhelp32.h>
 #include <set>
 #include <stdexcept>
-#include "Handles.h"
-#include "TestSupport.h"
+#include "base/Handles.h"
+#include "tests/support/TestSupport.h"
 
 namespace road {
 

@@ -3,8 +3,8 @@
 // Windows 10 would see it, and the installed .scr runs with "/s" and "/c".
 #include <gtest/gtest.h>
 #include <cstring>
-#include "Road.h"
-#include "TestSupport.h"
+#include "tests/e2e/Road.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

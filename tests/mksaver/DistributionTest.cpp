@@ -1,10 +1,10 @@
 // A distribution made by mksaver, read back the way the setup program reads it: the
 // zip component lists each archive (joining a spanned _data.dat) and our UNZDLL.DLL
 // extracts the entries one by one.
-#include "Options.h"
-#include "Package.h"
-#include "TestSupport.h"
-#include "ZipBuilder.h"
+#include "tools/mksaver/Options.h"
+#include "tools/mksaver/Package.h"
+#include "tests/support/TestSupport.h"
+#include "archive/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // floppy-run.sh (tests/archive) gives this prefix K:, a floppy drive whose disk
 // is labelled "PKBACK# 001"; Wine reads labels only when its server starts, so
 // the whole set has to fit on that one disk for setup to run from it here.
-#include "Road.h"
-#include "TestSupport.h"
+#include "tests/e2e/Road.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Runs the native mksaver program on small input folders and checks what it writes.
-#include "HostTools.h"
-#include "RefJoin.h"
-#include "ZipWriter.h"
+#include "tests/zipwrite/HostTools.h"
+#include "tests/zipwrite/RefJoin.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 #include <gtest/gtest.h>
 

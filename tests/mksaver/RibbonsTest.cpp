@@ -1,6 +1,6 @@
 // Black-box test of the sample screen saver: start ribbons.exe, look at the screen,
 // and end it with the keyboard and the mouse as a user would.
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // setup.exe's switches as the system hands over its command line.
 #include <gtest/gtest.h>
-#include "CommandLine.h"
+#include "setup/CommandLine.h"
 
 TEST(ParseCommandLine, ReadsEachSwitchInAnyCaseWithSlashOrDash) {
     struct Case {

@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of the setup.exe tests: runs it, cleans the Windows directory.
 #include <gtest/gtest.h>
-#include "SetupHarness.h"
+#include "tests/setup/SetupHarness.h"
 
 namespace setuptest {
 

@@ -1,4 +1,4 @@
-#include "SetupHarness.h"
+#include "tests/setup/SetupHarness.h"
 #include <commctrl.h>
 #include <gtest/gtest.h>
 

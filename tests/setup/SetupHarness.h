@@ -5,8 +5,8 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "TestSupport.h"
-#include "ZipWriter.h"
+#include "tests/support/TestSupport.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 namespace setuptest {
 

@@ -1,7 +1,7 @@
 // The line pieces and the checks that keep the install inside the Windows
 // directory.
 #include <gtest/gtest.h>
-#include "SetupNames.h"
+#include "setup/SetupNames.h"
 
 TEST(LineTail, DropsALeadingCountWhateverItHolds) {
     struct Case { const char* line; size_t skip; const char* tail; };

@@ -1,6 +1,6 @@
 // The real setup.exe under Wine: distributions built in a temporary folder,
 // the program driven through its window, the results read from C:\windows.
-#include "SetupFixture.h"
+#include "tests/setup/SetupFixture.h"
 
 using namespace setuptest;
 

@@ -1,7 +1,7 @@
 // setup.exe's switches: /S installs without any window, /LOG writes what it
 // did, /ACTIVATE makes the saver the current one; the exit code tells how it
 // went. The copy it leaves beside the saver removes it again (/UNINSTALL).
-#include "SetupFixture.h"
+#include "tests/setup/SetupFixture.h"
 
 using namespace setuptest;
 

@@ -1,9 +1,9 @@
 // The uninstall record's text, the union of two installs, the order of
 // removal, and the failure count of an install.
 #include <gtest/gtest.h>
-#include "InstallTally.h"
-#include "SetupNames.h"
-#include "UninstallRecord.h"
+#include "setup/InstallTally.h"
+#include "setup/SetupNames.h"
+#include "setup/UninstallRecord.h"
 
 using V = std::vector<String>;
 

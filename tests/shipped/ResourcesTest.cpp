@@ -2,7 +2,7 @@
 // its execution level), the version resource, the icon; and no string 1 in
 // the launcher, which the screen saver dialog would show as every saver's name.
 #include <gtest/gtest.h>
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // at 96 DPI (client size and control bounds scaled by DPI/96), with a
 // taskbar button of its own.
 #include <gtest/gtest.h>
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include <commctrl.h>
 #include <stdexcept>
 #include <string>

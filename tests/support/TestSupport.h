@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "Handles.h"
+#include "base/Handles.h"
 
 namespace ts {
 

@@ -1,4 +1,4 @@
-#include "UnzTestKit.h"
+#include "tests/unzdll/UnzTestKit.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>

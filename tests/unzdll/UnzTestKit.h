@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "TestSupport.h"
-#include "UnzRecords.h"
-#include "ZipWriter.h"
+#include "tests/support/TestSupport.h"
+#include "unzdll/include/UnzRecords.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 namespace unztest {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "ZipWriter.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 namespace zip64fixture {
 

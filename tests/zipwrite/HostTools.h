@@ -1,7 +1,7 @@
 // Test helpers for native tests: run a command, temporary folders, whole files.
 #pragma once
 
-#include "ZipWriter.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 // pointer of the central directory on the way (gtest expectations).
 #pragma once
 
-#include "ZipWriter.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 #include <gtest/gtest.h>
 

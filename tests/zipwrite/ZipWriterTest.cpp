@@ -1,8 +1,8 @@
 // Checks the writer's output with independent readers (Python's zipfile, bsdtar) and,
 // for spanned sets, with a joiner that follows the volume rules the kit's reader uses.
-#include "HostTools.h"
-#include "RefJoin.h"
-#include "ZipWriter.h"
+#include "tests/zipwrite/HostTools.h"
+#include "tests/zipwrite/RefJoin.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 #include <gtest/gtest.h>
 

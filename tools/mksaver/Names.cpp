@@ -1,6 +1,6 @@
-#include "Names.h"
+#include "tools/mksaver/Names.h"
 
-#include "Errors.h"
+#include "tools/mksaver/Errors.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "Options.h"
+#include "tools/mksaver/Options.h"
 
-#include "Errors.h"
+#include "tools/mksaver/Errors.h"
 
 #include <functional>
 #include <map>

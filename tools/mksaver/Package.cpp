@@ -1,7 +1,7 @@
-#include "Package.h"
+#include "tools/mksaver/Package.h"
 
-#include "Errors.h"
-#include "Names.h"
+#include "tools/mksaver/Errors.h"
+#include "tools/mksaver/Names.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

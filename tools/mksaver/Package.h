@@ -1,8 +1,8 @@
 // Builds a screen saver distribution in memory and writes it into place in one step.
 #pragma once
 
-#include "Options.h"
-#include "ZipWriter.h"
+#include "tools/mksaver/Options.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // mksaver: packages a Windows program as a screen saver distribution.
-#include "Errors.h"
-#include "Options.h"
-#include "Package.h"
+#include "tools/mksaver/Errors.h"
+#include "tools/mksaver/Options.h"
+#include "tools/mksaver/Package.h"
 
 #include <cstdio>
 #include <new>

@@ -1,4 +1,4 @@
-#include "ZipWriter.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 #include <zlib.h>
 

@@ -2,7 +2,7 @@
 // picks the switches; the rest (it may well hold a prefix) is the archive.
 #include <cstddef>
 #include <cstdint>
-#include "MemoryHost.h"
+#include "unzdll/MemoryHost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

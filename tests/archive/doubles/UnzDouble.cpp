@@ -2,7 +2,7 @@
 // test program exports, and it fails when told to.
 #include <windows.h>
 
-#include "DoubleHooks.h"
+#include "tests/archive/doubles/DoubleHooks.h"
 
 namespace {
 

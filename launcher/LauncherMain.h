@@ -1,7 +1,7 @@
 #pragma once
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Handles.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "base/Handles.h"
 
 // Show mode: starts the companion program and lives as long as it runs.
 // Never shown; the application window stands minimized in its place.

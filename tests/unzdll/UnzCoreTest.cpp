@@ -2,14 +2,14 @@
 // the directory cache.
 #include <gtest/gtest.h>
 #include <zlib.h>
-#include "CentralDir.h"
-#include "Crc32.h"
-#include "DosTime.h"
-#include "EntryNames.h"
-#include "ExtractJob.h"
-#include "MemoryHost.h"
-#include "ZipWriter.h"
-#include "Zip64Fixture.h"
+#include "unzdll/CentralDir.h"
+#include "unzdll/Crc32.h"
+#include "unzdll/DosTime.h"
+#include "unzdll/EntryNames.h"
+#include "unzdll/ExtractJob.h"
+#include "unzdll/MemoryHost.h"
+#include "tools/zipwrite/ZipWriter.h"
+#include "tests/unzdll/Zip64Fixture.h"
 
 namespace {
 

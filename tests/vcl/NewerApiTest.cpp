@@ -2,10 +2,10 @@
 // newer calls do.
 #include <gtest/gtest.h>
 #include <commctrl.h>
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "NewerApi.h"
-#include "TestSupport.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/NewerApi.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #pragma once
 #include <vector>
-#include "ComCtrls.h"
-#include "CommandLine.h"
-#include "Forms.h"
-#include "InstallTally.h"
-#include "StdCtrls.h"
-#include "UninstallRecord.h"
-#include "ZipBuilder.h"
+#include "vcl/ComCtrls.h"
+#include "setup/CommandLine.h"
+#include "vcl/Forms.h"
+#include "setup/InstallTally.h"
+#include "vcl/StdCtrls.h"
+#include "setup/UninstallRecord.h"
+#include "archive/ZipBuilder.h"
 
 class FolderNames;
 

@@ -1,12 +1,12 @@
 // The class layer in-process. Modal boxes are answered from a second thread
 // the way a user would: find the box, read it, press its button.
 #include <gtest/gtest.h>
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "NewerApi.h"
-#include "StdCtrls.h"
-#include "TestSupport.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/NewerApi.h"
+#include "vcl/StdCtrls.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

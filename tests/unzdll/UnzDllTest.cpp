@@ -1,9 +1,9 @@
 // UNZDLL.DLL seen from outside: records built as the component builds them,
 // real archives on disk, every callback recorded.
 #include <gtest/gtest.h>
-#include "UnzErrors.h"
-#include "UnzTestKit.h"
-#include "Zip64Fixture.h"
+#include "unzdll/UnzErrors.h"
+#include "tests/unzdll/UnzTestKit.h"
+#include "tests/unzdll/Zip64Fixture.h"
 
 using namespace unztest;
 using unz::Error;

@@ -3,11 +3,11 @@
 // This program is named launcher_unit.scr, so its companion is the stand-in
 // launcher_unit.exe beside it.
 #include <gtest/gtest.h>
-#include "CommandLine.h"
-#include "Companion.h"
-#include "LongPath.h"
-#include "Main.h"
-#include "TestSupport.h"
+#include "launcher/CommandLine.h"
+#include "launcher/Companion.h"
+#include "launcher/LongPath.h"
+#include "launcher/LauncherMain.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

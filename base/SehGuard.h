@@ -6,7 +6,8 @@
 // Win32 system, so this needs nothing newer than Windows 95 / NT 4.0.
 #include <cstdint>
 
-#include "UnzRecords.h"
+// The callee: one pointer argument, callee-cleaned (the unzip library's exported entry).
+using GuardedFunc = int32_t(__stdcall*)(void* arg);
 
 struct GuardedCallResult {
     bool returned = false;  // the callee returned normally
@@ -14,7 +15,7 @@ struct GuardedCallResult {
     uint32_t code = 0;      // the escaping exception's code otherwise
 };
 
-GuardedCallResult CallWithFrameHandler(UnzDllExecFunc fn, void* arg);
+GuardedCallResult CallWithFrameHandler(GuardedFunc fn, void* arg);
 
 // After a stack overflow was caught: puts a guard page back at the bottom of
 // this thread's stack, so that the next overflow is caught again instead of

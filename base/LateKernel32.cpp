@@ -1,5 +1,5 @@
-#include "LateKernel32.h"
-#include "SystemProc.h"
+#include "base/LateKernel32.h"
+#include "base/SystemProc.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Frame-based exception handling around one call. On i686 our registration
 // record heads the thread's handler chain (fs:0) during the call; on x86_64 a
 // small assembler thunk carries our handler in its unwind data.
-#include "SehGuard.h"
+#include "base/SehGuard.h"
 
 #include <windows.h>
 
-#include "LateKernel32.h"
+#include "base/LateKernel32.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ bool IsUnwinding(const EXCEPTION_RECORD* rec) {
 extern "C" {
 // rcx = fn, rdx = arg, r8 = GuardState*. Returns fn's result, or 0 when the
 // handler unwound to the resume point.
-int32_t SehGuardThunk(UnzDllExecFunc fn, void* arg, GuardState* state);
+int32_t SehGuardThunk(GuardedFunc fn, void* arg, GuardState* state);
 void SehGuardResume();
 EXCEPTION_DISPOSITION SehGuardHandler(EXCEPTION_RECORD* rec, void* frame, CONTEXT* ctx, DISPATCHER_CONTEXT* dc);
 }
@@ -188,7 +188,7 @@ void ResumeAfterOverflow(CONTEXT& ctx, GuardState& state) {
 
 }  // namespace
 
-GuardedCallResult CallWithFrameHandler(UnzDllExecFunc fn, void* arg) {
+GuardedCallResult CallWithFrameHandler(GuardedFunc fn, void* arg) {
     GuardState state;
     ActiveGuard active(state);
     GuardedCallResult r;
@@ -265,7 +265,7 @@ void ResumeAfterOverflow(CONTEXT& ctx, GuardState& state) {
 
 }  // namespace
 
-__attribute__((noinline)) GuardedCallResult CallWithFrameHandler(UnzDllExecFunc fn, void* arg) {
+__attribute__((noinline)) GuardedCallResult CallWithFrameHandler(GuardedFunc fn, void* arg) {
     GuardState state;
     ActiveGuard active(state);
     GuardedCallResult r;

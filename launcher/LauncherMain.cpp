@@ -1,6 +1,6 @@
-#include "Main.h"
-#include "Companion.h"
-#include "LongPath.h"
+#include "launcher/LauncherMain.h"
+#include "launcher/Companion.h"
+#include "launcher/LongPath.h"
 
 TfrmMain* frmMain = nullptr;
 

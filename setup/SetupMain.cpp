@@ -1,9 +1,9 @@
-#include "Main.h"
-#include "ExitCodes.h"
-#include "SetupLog.h"
-#include "SetupNames.h"
-#include "SetupSystem.h"
-#include "Uninstaller.h"
+#include "setup/SetupMain.h"
+#include "setup/ExitCodes.h"
+#include "setup/SetupLog.h"
+#include "setup/SetupNames.h"
+#include "setup/SetupSystem.h"
+#include "setup/Uninstaller.h"
 
 TfrmMain* frmMain = nullptr;
 

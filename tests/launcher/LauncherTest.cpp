@@ -2,7 +2,7 @@
 // beside a stand-in companion program, and watches what a user would see.
 #include <gtest/gtest.h>
 #include <sstream>
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
