@@ -41,7 +41,9 @@ bool FailGuardedUnzCall() {
     return true;
 }
 
-bool GuardedUnzCallFailed() { return innermost != nullptr && innermost->handlerFailed; }
+bool GuardedUnzCallFailed() {
+    return innermost != nullptr && innermost->handlerFailed;
+}
 
 namespace {
 

@@ -10,13 +10,14 @@
 #include "vcl/Forms.h"
 #include "archive/ZipMsg.h"
 
-UINT DiskSystem::DriveType(const std::string& root) { return GetDriveTypeA(root.c_str()); }
+UINT DiskSystem::DriveType(const std::string& root) {
+    return GetDriveTypeA(root.c_str());
+}
 
 bool DiskSystem::VolumeLabel(const std::string& root, std::string& label) {
     char name[MAX_PATH + 1] = {};
     DWORD serial = 0, maxLen = 0, flags = 0;
-    if (!GetVolumeInformationA(root.c_str(), name, sizeof name, &serial, &maxLen, &flags, nullptr, 0))
-        return false;
+    if (!GetVolumeInformationA(root.c_str(), name, sizeof name, &serial, &maxLen, &flags, nullptr, 0)) return false;
     label = name;
     return true;
 }
@@ -88,8 +89,8 @@ int TZipBuilder::CheckForDisk() {
             prompt = LoadZipStr(ZM_InsertLastDisk, "Please insert last disk in set");
             style |= MB_ICONSTOP;
         } else {
-            prompt = ZipFormatMsg(LoadZipStr(ZM_InsertVolume, "Please insert disk volume %.1d of %.1d"),
-                                  DiskNr + 1, LastDiskNr + 1);
+            prompt = ZipFormatMsg(LoadZipStr(ZM_InsertVolume, "Please insert disk volume %.1d of %.1d"), DiskNr + 1,
+                                  LastDiskNr + 1);
         }
         prompt += ZipFormatMsg(LoadZipStr(ZM_InDrive, "\nin drive: %s"), DriveRoot.substr(0, 1));
         answer = Disks->Prompt(ParentWindow, prompt, Application ? Application->Title : String(), style);

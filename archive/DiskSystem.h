@@ -20,4 +20,6 @@ public:
 };
 
 // Volumes on these drives are numbered files, not disks to insert.
-inline bool IsFixedOrRemote(UINT driveType) { return driveType == DRIVE_FIXED || driveType == DRIVE_REMOTE; }
+inline bool IsFixedOrRemote(UINT driveType) {
+    return driveType == DRIVE_FIXED || driveType == DRIVE_REMOTE;
+}

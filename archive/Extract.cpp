@@ -137,8 +137,10 @@ public:
         record.reset();
         params_ = nullptr;
         // The library lets go of the joined copy only when it is unloaded.
-        if (unload_) zip_.Unload_Unz_Dll();
-        else if (!joined_.empty()) TZipBuilder::ReleaseUnzArchive();
+        if (unload_)
+            zip_.Unload_Unz_Dll();
+        else if (!joined_.empty())
+            TZipBuilder::ReleaseUnzArchive();
         // Also after a failure: the joined copy is ours alone.
         if (!joined_.empty()) DeleteFileA(joined_.c_str());
         cancel_ = false;

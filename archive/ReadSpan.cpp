@@ -113,7 +113,7 @@ private:
     static constexpr size_t IoBlock = 1 << 20;
 
     struct PendingWrite {
-        size_t end;   // offset in pending_ just past its bytes
+        size_t end;  // offset in pending_ just past its bytes
         size_t len;
         int id;
         bool report;  // ReportWrites was on when it was made
@@ -137,8 +137,7 @@ namespace {
 // removed, the component idle again.
 class JoinCleanup {
 public:
-    JoinCleanup(FileHandle& in, FileHandle& out, const uint32_t& date, bool& busy, bool& reportWrites,
-                String& outName)
+    JoinCleanup(FileHandle& in, FileHandle& out, const uint32_t& date, bool& busy, bool& reportWrites, String& outName)
         : in_(in), out_(out), date_(date), busy_(busy), reportWrites_(reportWrites), outName_(outName) {}
     ~JoinCleanup() {
         in_.Close();
@@ -187,8 +186,8 @@ int TZipBuilder::ReadSpan(const String& readName, String& outName) {
         DeleteFileA(temp);
         outName = temp;
         outName = outName.substr(0, ExtensionStart(outName)) + ".zip";
-        OutFile.Reset(CreateFileA(outName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        OutFile.Reset(
+            CreateFileA(outName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!OutFile.IsOpen()) throw EZipBuilder(ZM_NoOutFile, true);
 
         ZipEndOfCentral end;

@@ -205,4 +205,6 @@ int FindZipEntry(const SpanTable& table, const uint8_t* name, size_t len, bool M
     return -1;
 }
 
-void JoinSpannedSet(JoinIO& io, ZipEndOfCentral end) { Joiner(io, end).Run(); }
+void JoinSpannedSet(JoinIO& io, ZipEndOfCentral end) {
+    Joiner(io, end).Run();
+}

@@ -53,5 +53,4 @@ void JoinSpannedSet(JoinIO& io, ZipEndOfCentral end);
 
 // Lowest index whose name equals name (A-Z without regard to case) and for
 // which `taken` is false; -1 when there is none.
-int FindZipEntry(const SpanTable& table, const uint8_t* name, size_t len,
-                 bool MDZipData::*taken);
+int FindZipEntry(const SpanTable& table, const uint8_t* name, size_t len, bool MDZipData::*taken);

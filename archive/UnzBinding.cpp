@@ -55,9 +55,13 @@ void FindEntries() {
 
 }  // namespace
 
-bool TZipBuilder::UnzDllLoaded() { return UnzModule != nullptr; }
+bool TZipBuilder::UnzDllLoaded() {
+    return UnzModule != nullptr;
+}
 
-UnzDllExecFunc TZipBuilder::UnzDllExecEntry() { return UnzModule ? UnzExec : nullptr; }
+UnzDllExecFunc TZipBuilder::UnzDllExecEntry() {
+    return UnzModule ? UnzExec : nullptr;
+}
 
 void TZipBuilder::Load_Unz_Dll() {
     const String name = LibraryName(FDLLDirectory);
@@ -110,7 +114,7 @@ int TZipBuilder::GetUnzVers() {
         loadedHere = UnzDllLoaded();
     }
     if (!UnzDllLoaded()) return 0;
-    const int version = UnzVersion ? UnzVersion() : 0; // never call a missing entry
+    const int version = UnzVersion ? UnzVersion() : 0;  // never call a missing entry
     if (loadedHere) Unload_Unz_Dll();
     return version;
 }

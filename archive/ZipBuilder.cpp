@@ -10,19 +10,22 @@
 #include "vcl/Forms.h"
 #include "archive/ZipMsg.h"
 
-TZipBuilder::TZipBuilder(TComponent* owner)
-    : TComponent(owner), FSpecArgsList(std::make_unique<TStringList>()) {
+TZipBuilder::TZipBuilder(TComponent* owner) : TComponent(owner), FSpecArgsList(std::make_unique<TStringList>()) {
     if (Application) ParentWindow = Application->Handle();
 }
 
-TZipBuilder::~TZipBuilder() { FreeZipDirEntryRecords(); }
+TZipBuilder::~TZipBuilder() {
+    FreeZipDirEntryRecords();
+}
 
 void TZipBuilder::SetFileName(const String& name) {
     FZipFileName = name;
     if (!(ComponentState & csDesigning)) List();
 }
 
-void TZipBuilder::SetFSpecArgs(const TStrings& list) { FSpecArgsList->Assign(list); }
+void TZipBuilder::SetFSpecArgs(const TStrings& list) {
+    FSpecArgsList->Assign(list);
+}
 
 void TZipBuilder::SetDLLDirectory(const String& dir) {
     if (dir == FDLLDirectory) return;
@@ -31,7 +34,9 @@ void TZipBuilder::SetDLLDirectory(const String& dir) {
     FDLLDirectory = d;
 }
 
-int TZipBuilder::GetCount() const { return FZipFileName.empty() ? 0 : static_cast<int>(FZipContents.size()); }
+int TZipBuilder::GetCount() const {
+    return FZipFileName.empty() ? 0 : static_cast<int>(FZipContents.size());
+}
 
 String TZipBuilder::GetZipComment() const {
     String text = ZipCommentRaw;
@@ -44,9 +49,8 @@ void TZipBuilder::FreeZipDirEntryRecords() {
 }
 
 void TZipBuilder::ConvertOem2Iso(String& text) const {
-    bool oem = CodePage == cpOEM ||
-               (CodePage == cpAUTO && (LastHostSystem == 0 || LastHostSystem == 6 ||
-                                       (LastHostSystem == 11 && LastMadeByVersion == 50)));
+    bool oem = CodePage == cpOEM || (CodePage == cpAUTO && (LastHostSystem == 0 || LastHostSystem == 6 ||
+                                                            (LastHostSystem == 11 && LastMadeByVersion == 50)));
     if (!oem) return;
     for (char& c : text) {
         if (c == '\0') break;

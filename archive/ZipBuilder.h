@@ -48,8 +48,14 @@ public:
         for (E e : items) Include(e);
     }
     bool Contains(E e) const { return (bits_ & bit(e)) != 0; }
-    TSet& Include(E e) { bits_ = static_cast<Bits>(bits_ | bit(e)); return *this; }
-    TSet& Exclude(E e) { bits_ = static_cast<Bits>(bits_ & ~bit(e)); return *this; }
+    TSet& Include(E e) {
+        bits_ = static_cast<Bits>(bits_ | bit(e));
+        return *this;
+    }
+    TSet& Exclude(E e) {
+        bits_ = static_cast<Bits>(bits_ & ~bit(e));
+        return *this;
+    }
     bool Empty() const { return bits_ == 0; }
     Bits Raw() const { return bits_; }
     bool operator==(const TSet& o) const { return bits_ == o.bits_; }
@@ -66,8 +72,18 @@ enum OvrOpts { OvrConfirm, OvrAlways, OvrNever };
 enum DeleteOpts { htdFinal, htdAllowUndo };
 enum SFXOptsEnum { SFXAskCmdLine, SFXAskFiles, SFXAutoRun, SFXHideOverWriteBox, SFXCheckSize };
 enum AddOptsEnum {
-    AddDirNames, AddRecurseDirs, AddMove, AddFreshen, AddUpdate, AddZipTime,
-    AddForceDOS, AddHiddenFiles, AddEncrypt, AddSeparateDirs, AddDiskSpan, AddDiskSpanErase
+    AddDirNames,
+    AddRecurseDirs,
+    AddMove,
+    AddFreshen,
+    AddUpdate,
+    AddZipTime,
+    AddForceDOS,
+    AddHiddenFiles,
+    AddEncrypt,
+    AddSeparateDirs,
+    AddDiskSpan,
+    AddDiskSpanErase
 };
 // Kind of an OnProgress report.
 enum ProgressType { ProgFileBegin, ProgAdvance, ProgBatchEnd, ProgTotalFiles, ProgTotalBytes };
@@ -219,21 +235,21 @@ protected:
     String ZipCommentRaw;         // archive comment as stored
     int64_t ZipEndOffset = 0;     // file position just past the comment as stated
     int64_t RawFileSize = 0;
-    int64_t DiskSize = 0;         // -1 when unknown
-    int64_t DiskFree = 0;         // -1 when unknown
-    String WorkFileName;          // the volume being read
-    String DriveRoot;             // "C:\" or "\\server\share\"
+    int64_t DiskSize = 0;  // -1 when unknown
+    int64_t DiskFree = 0;  // -1 when unknown
+    String WorkFileName;   // the volume being read
+    String DriveRoot;      // "C:\" or "\\server\share\"
     String VolumeLabel;
     FileHandle InFile;
-    int DiskNr = 0;               // wanted or inserted volume, 0-based; -1: seeking the last
-    uint16_t LastDiskNr = 0;      // last volume of the set; 0 for one volume
+    int DiskNr = 0;           // wanted or inserted volume, 0-based; -1: seeking the last
+    uint16_t LastDiskNr = 0;  // last volume of the set; 0 for one volume
     bool ForceDiskPrompt = false;
-    uint8_t LastHostSystem = 0;   // version-made-by bytes of the last central header read
+    uint8_t LastHostSystem = 0;  // version-made-by bytes of the last central header read
     uint8_t LastMadeByVersion = 0;
     DiskSystem* Disks = &DiskSystem::Real();
 
     // Joining state.
     FileHandle OutFile;
-    uint32_t SpanFileDate = 0;    // DOS date and time of the last volume
-    bool ReportWrites = false;    // writes to OutFile raise OnProgress
+    uint32_t SpanFileDate = 0;  // DOS date and time of the last volume
+    bool ReportWrites = false;  // writes to OutFile raise OnProgress
 };

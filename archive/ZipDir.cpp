@@ -111,8 +111,7 @@ ZipEndSearch FindEndRecord(ByteSource& src) {
             s.zipEndOffset = size + (statedEnd - n);
             // Only bytes that really follow the comment can be garbage; a
             // comment cut short by the end of the file has none after it.
-            if (statedEnd < n)
-                s.garbage = !IsBlockPadding(&buf[statedEnd], n - statedEnd, size);
+            if (statedEnd < n) s.garbage = !IsBlockPadding(&buf[statedEnd], n - statedEnd, size);
         }
         int64_t commentLen = std::min(statedEnd, n) - commentAt;
         s.commentRaw.assign(reinterpret_cast<const char*>(&buf[commentAt]), static_cast<size_t>(commentLen));

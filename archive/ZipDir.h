@@ -82,7 +82,7 @@ struct ZipEndSearch {
     bool firstVolume = false;  // starts with the spanning marker and a local header
     bool garbage = false;      // non-padding bytes follow the comment
     ZipEndOfCentral record;
-    String commentRaw;         // up to its first zero byte
+    String commentRaw;  // up to its first zero byte
     int64_t fileSize = 0;
     int64_t zipEndOffset = 0;  // file position just past the comment as stated
 };
@@ -94,7 +94,9 @@ ZipEndSearch FindEndRecord(ByteSource& src);
 
 // Where the directory actually starts: it ends where the end record begins.
 int64_t CentralStartBefore(int64_t zipEndOffset, const ZipEndOfCentral& record);
-inline int64_t FoundCentralStart(const ZipEndSearch& s) { return CentralStartBefore(s.zipEndOffset, s.record); }
+inline int64_t FoundCentralStart(const ZipEndSearch& s) {
+    return CentralStartBefore(s.zipEndOffset, s.record);
+}
 
 // Hooks of the central directory loop into its owner.
 class CentralDirHooks {
@@ -112,8 +114,7 @@ public:
 // Reads totalEntries central headers from the source's position, appending
 // each entry as soon as its name is read (so entries read before a failure
 // stay). Throws ZipFormatError 11015, 11017, 10201, 11022.
-void ReadCentralDirectory(ByteSource& src, unsigned totalEntries, ZipDirList& out,
-                          CentralDirHooks& hooks);
+void ReadCentralDirectory(ByteSource& src, unsigned totalEntries, ZipDirList& out, CentralDirHooks& hooks);
 
 // Text with every "/" replaced by "\".
 String ReplaceForwardSlash(const String& text);

@@ -59,10 +59,11 @@ String ZipFormatMsg(const String& text, int a, int b) {
     return FormatMsg(text, {std::to_string(a), std::to_string(b)});
 }
 
-String ZipFormatMsg(const String& text, const String& a) { return FormatMsg(text, {a}); }
+String ZipFormatMsg(const String& text, const String& a) {
+    return FormatMsg(text, {a});
+}
 
-EZipBuilder::EZipBuilder(int id, bool display)
-    : Exception(TableText(id)), DisplayMsg(display), ResId(id) {}
+EZipBuilder::EZipBuilder(int id, bool display) : Exception(TableText(id)), DisplayMsg(display), ResId(id) {}
 
 EZipBuilder::EZipBuilder(int id, int arg)
     : Exception(FormatMsg(TableText(id), {std::to_string(arg)})), DisplayMsg(true), ResId(id) {}

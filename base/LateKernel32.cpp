@@ -21,4 +21,6 @@ const LateKernel32& Kernel32Late() {
     return pretendOld ? none : found;
 }
 
-void PretendOldKernel32(bool old) { pretendOld = old; }
+void PretendOldKernel32(bool old) {
+    pretendOld = old;
+}

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 struct LateKernel32 {
-    BOOL(WINAPI* SetDllDirectoryA)(LPCSTR) = nullptr;        // XP SP1
+    BOOL(WINAPI* SetDllDirectoryA)(LPCSTR) = nullptr;                                          // XP SP1
     PVOID(WINAPI* AddVectoredExceptionHandler)(ULONG, PVECTORED_EXCEPTION_HANDLER) = nullptr;  // XP
 };
 

@@ -173,8 +173,7 @@ extern "C" EXCEPTION_DISPOSITION SehGuardHandler(EXCEPTION_RECORD* rec, void* fr
         return ExceptionContinueExecution;
     }
     // Runs the callee's own unwind handlers, then resumes in the thunk with rax = 0.
-    RtlUnwindEx(frame, reinterpret_cast<void*>(&SehGuardResume), rec, nullptr, dc->ContextRecord,
-                dc->HistoryTable);
+    RtlUnwindEx(frame, reinterpret_cast<void*>(&SehGuardResume), rec, nullptr, dc->ContextRecord, dc->HistoryTable);
     return ExceptionContinueSearch;  // not reached
 }
 
@@ -219,7 +218,9 @@ Registration* HandlerChain() {
     return head;
 }
 
-void SetHandlerChain(Registration* head) { asm volatile("movl %0, %%fs:0" : : "r"(head) : "memory"); }
+void SetHandlerChain(Registration* head) {
+    asm volatile("movl %0, %%fs:0" : : "r"(head) : "memory");
+}
 
 // RtlUnwind does not keep ebx, esi, edi and ebp on every system.
 void UnwindTo(void* frame, EXCEPTION_RECORD* rec) {

@@ -24,21 +24,51 @@ private:
 
 namespace std {
 
-void __throw_bad_exception() { throw bad_exception(); }
-void __throw_bad_cast() { throw bad_cast(); }
-void __throw_bad_typeid() { throw bad_typeid(); }
+void __throw_bad_exception() {
+    throw bad_exception();
+}
+void __throw_bad_cast() {
+    throw bad_cast();
+}
+void __throw_bad_typeid() {
+    throw bad_typeid();
+}
 // Sizes beyond what can be allocated are out of memory, as callers handle it.
-void __throw_bad_alloc() { throw bad_alloc(); }
-void __throw_bad_array_new_length() { throw bad_alloc(); }
-void __throw_length_error(const char*) { throw bad_alloc(); }
-void __throw_logic_error(const char* what) { throw StdLibraryError(what); }
-void __throw_domain_error(const char* what) { throw StdLibraryError(what); }
-void __throw_invalid_argument(const char* what) { throw StdLibraryError(what); }
-void __throw_out_of_range(const char* what) { throw StdLibraryError(what); }
-void __throw_out_of_range_fmt(const char* format, ...) { throw StdLibraryError(format); }
-void __throw_runtime_error(const char* what) { throw StdLibraryError(what); }
-void __throw_range_error(const char* what) { throw StdLibraryError(what); }
-void __throw_overflow_error(const char* what) { throw StdLibraryError(what); }
-void __throw_underflow_error(const char* what) { throw StdLibraryError(what); }
+void __throw_bad_alloc() {
+    throw bad_alloc();
+}
+void __throw_bad_array_new_length() {
+    throw bad_alloc();
+}
+void __throw_length_error(const char*) {
+    throw bad_alloc();
+}
+void __throw_logic_error(const char* what) {
+    throw StdLibraryError(what);
+}
+void __throw_domain_error(const char* what) {
+    throw StdLibraryError(what);
+}
+void __throw_invalid_argument(const char* what) {
+    throw StdLibraryError(what);
+}
+void __throw_out_of_range(const char* what) {
+    throw StdLibraryError(what);
+}
+void __throw_out_of_range_fmt(const char* format, ...) {
+    throw StdLibraryError(format);
+}
+void __throw_runtime_error(const char* what) {
+    throw StdLibraryError(what);
+}
+void __throw_range_error(const char* what) {
+    throw StdLibraryError(what);
+}
+void __throw_overflow_error(const char* what) {
+    throw StdLibraryError(what);
+}
+void __throw_underflow_error(const char* what) {
+    throw StdLibraryError(what);
+}
 
 }  // namespace std

@@ -1,6 +1,8 @@
 #include "launcher/CommandLine.h"
 
-static bool separator(char c) { return static_cast<unsigned char>(c) <= ' '; }
+static bool separator(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 CommandLine::CommandLine(const char* p) {
     if (!p) return;

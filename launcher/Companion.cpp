@@ -1,14 +1,15 @@
 #include "launcher/Companion.h"
 
-String BasePath(const String& exeName) { return exeName.size() < 4 ? String() : exeName.substr(0, exeName.size() - 4); }
+String BasePath(const String& exeName) {
+    return exeName.size() < 4 ? String() : exeName.substr(0, exeName.size() - 4);
+}
 
 bool StartProgram(const String& path, StartedProgram* started) {
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     char commandLine[1] = "";
-    if (!CreateProcessA(path.c_str(), commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
-        return false;
+    if (!CreateProcessA(path.c_str(), commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return false;
     CloseHandle(pi.hThread);
     KernelHandle process(pi.hProcess);
     if (started) {

@@ -3,8 +3,7 @@
 #include "base/Handles.h"
 #include "base/SystemProc.h"
 
-GetLongPathNameFunction GetLongPathNameCall =
-    SystemProc<GetLongPathNameFunction>("kernel32.dll", "GetLongPathNameA");
+GetLongPathNameFunction GetLongPathNameCall = SystemProc<GetLongPathNameFunction>("kernel32.dll", "GetLongPathNameA");
 
 // Length of the part that names the volume: "C:\" or "\\server\share\";
 // npos for a relative path, which is not resolved.
@@ -63,4 +62,6 @@ String LongPathName(const String& path) {
     return GetLongPathNameCall ? systemLongPath(path) : walkLongPath(path);
 }
 
-String OwnLongPath() { return LongPathName(Application->ExeName()); }
+String OwnLongPath() {
+    return LongPathName(Application->ExeName());
+}

@@ -4,7 +4,9 @@
 
 const char kAcceptedSwitches[] = "/S, /LOG[=path], /ACTIVATE, /UNINSTALL";
 
-static bool isBlank(char c) { return c == ' ' || c == '\t'; }
+static bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Splits at blanks outside quotes; quotes are dropped.
 static std::vector<String> words(const String& line) {

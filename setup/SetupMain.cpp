@@ -108,24 +108,34 @@ void TfrmMain::FormCreate(TObject*) {
     OpenDefaultLog(SaverName, "setup");
 
     SetCaption(SaverName + " Setup");
-    lbWelcome->SetCaption("Welcome to the " + SaverName + " setup program. This program will install " +
-                          WelcomeName() + " on your computer.");
+    lbWelcome->SetCaption("Welcome to the " + SaverName + " setup program. This program will install " + WelcomeName() +
+                          " on your computer.");
 }
 
-void TfrmMain::FormDestroy(TObject*) { ZipBuilder1->Unload_Unz_Dll(); }
+void TfrmMain::FormDestroy(TObject*) {
+    ZipBuilder1->Unload_Unz_Dll();
+}
 
-void TfrmMain::btQuitClick(TObject*) { Application->Terminate(); }
+void TfrmMain::btQuitClick(TObject*) {
+    Application->Terminate();
+}
 
 void TfrmMain::InstallSilently() {
     if (!listRead_ || !libraryUsable_) return;  // ExitCode says why
     btInstallClick(this);
 }
 
-String TfrmMain::ArchivePath(const String& dirLine) const { return SetupDir + "_" + dirLine + ".dat"; }
+String TfrmMain::ArchivePath(const String& dirLine) const {
+    return SetupDir + "_" + dirLine + ".dat";
+}
 
-int TfrmMain::LastLineIndex() const { return lbTemp->Items()->Count() - 1; }
+int TfrmMain::LastLineIndex() const {
+    return lbTemp->Items()->Count() - 1;
+}
 
-String TfrmMain::WelcomeName() const { return IsNT ? NTSaverName : SaverName; }
+String TfrmMain::WelcomeName() const {
+    return IsNT ? NTSaverName : SaverName;
+}
 
 // Moving the bar repaints it at once, which takes longer than unpacking a
 // small file: steps are counted and shown a few times a second.
@@ -165,7 +175,9 @@ void TfrmMain::ExtractAll(const String& relDir, const String& archiveName, int c
     if (listed > counted) tally_.Expect(listed - counted);
 }
 
-static String inFolder(const String& relDir, const String& name) { return relDir.empty() ? name : relDir + "\\" + name; }
+static String inFolder(const String& relDir, const String& name) {
+    return relDir.empty() ? name : relDir + "\\" + name;
+}
 
 void TfrmMain::ExtractEntry(int index, const String& relDir, FolderNames& present) {
     const String name = ZipBuilder1->ZipContents()[index]->FileName;
@@ -230,7 +242,9 @@ bool TfrmMain::NtRenameAllowed() const {
     return !NTSaverName.empty() && IsBareName(NTSaverName) && IsBareName(SaverName);
 }
 
-String TfrmMain::InstalledBase() const { return IsNT && NtRenameAllowed() ? NTSaverName : SaverName; }
+String TfrmMain::InstalledBase() const {
+    return IsNT && NtRenameAllowed() ? NTSaverName : SaverName;
+}
 
 // On Windows NT the set takes its NT name. The configurator is renamed only
 // when there is no preview bitmap, as the launcher uses one or the other.
@@ -335,7 +349,8 @@ static unsigned long sizeInKb(const String& winDir, const UninstallRecord& recor
         const size_t cut = f.find_last_of("\\/");
         const String dir = cut == String::npos ? String() : f.substr(0, cut);
         auto at = folders.find(dir);
-        if (at == folders.end()) at = folders.emplace(dir, FolderNames(dir.empty() ? winDir : winDir + "\\" + dir)).first;
+        if (at == folders.end())
+            at = folders.emplace(dir, FolderNames(dir.empty() ? winDir : winDir + "\\" + dir)).first;
         bytes += at->second.SizeOf(f.substr(cut == String::npos ? 0 : cut + 1));
     }
     return static_cast<unsigned long>((bytes + 1023) / 1024);

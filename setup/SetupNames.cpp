@@ -6,9 +6,13 @@ String LowerCase(String text) {
     return text;
 }
 
-String LineTail(const String& line, size_t skip) { return line.size() > skip ? line.substr(skip) : String(); }
+String LineTail(const String& line, size_t skip) {
+    return line.size() > skip ? line.substr(skip) : String();
+}
 
-static bool isSeparator(char c) { return c == '\\' || c == '/'; }
+static bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // "..", "...", ". " and the like: Windows reads them as steps up or as the
 // folder itself once trailing dots and blanks are dropped.
@@ -18,7 +22,9 @@ static bool isDotStep(const String& step) {
 
 // A dot step with two dots or more may climb: "..", ". .", and "..." (a step
 // of two levels on Windows 95).
-static bool isStepUp(const String& step) { return isDotStep(step) && step.find('.') != step.rfind('.'); }
+static bool isStepUp(const String& step) {
+    return isDotStep(step) && step.find('.') != step.rfind('.');
+}
 
 // What Windows makes of a step: trailing dots and blanks dropped, so ".",
 // " " and ". " name the folder they stand in.

@@ -52,8 +52,8 @@ bool MoveReplacing(const String& from, const String& to) {
 }
 
 static bool writeNew(const String& path, const String& bytes) {
-    KernelHandle file = OpenedFile(
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    KernelHandle file =
+        OpenedFile(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD written = 0;
     return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -68,8 +68,8 @@ bool WriteWholeFile(const String& path, const String& bytes) {
 }
 
 bool ReadWholeFile(const String& path, String& bytes) {
-    KernelHandle file = OpenedFile(
-        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    KernelHandle file =
+        OpenedFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) return false;
     DWORD high = 0, low = GetFileSize(file.get(), &high);
     if (low == INVALID_FILE_SIZE || high || low > (64u << 20)) return false;  // a record is small
@@ -106,9 +106,13 @@ FolderNames::FolderNames(const String& dir) {
     } while (FindNextFileA(find.get(), &data));
 }
 
-bool FolderNames::Has(const String& name) const { return sizes_.count(folded(name)) != 0; }
+bool FolderNames::Has(const String& name) const {
+    return sizes_.count(folded(name)) != 0;
+}
 
-void FolderNames::Add(const String& name, unsigned long long size) { sizes_[folded(name)] = size; }
+void FolderNames::Add(const String& name, unsigned long long size) {
+    sizes_[folded(name)] = size;
+}
 
 unsigned long long FolderNames::SizeOf(const String& name) const {
     auto at = sizes_.find(folded(name));

@@ -54,11 +54,16 @@ bool ParseRecord(const String& text, UninstallRecord& r) {
     if (all.empty() || all[0] != kRecordFirstLine) return false;
     for (size_t i = 1; i < all.size(); ++i) {
         String value;
-        if (startsWith(all[i], kName, value)) r.name = value;
-        else if (startsWith(all[i], kKey, value)) r.key = value;
-        else if (startsWith(all[i], kSaver, value)) r.saver = value;
-        else if (startsWith(all[i], kFile, value)) files.push_back(value);
-        else if (startsWith(all[i], kFolder, value)) folders.push_back(value);
+        if (startsWith(all[i], kName, value))
+            r.name = value;
+        else if (startsWith(all[i], kKey, value))
+            r.key = value;
+        else if (startsWith(all[i], kSaver, value))
+            r.saver = value;
+        else if (startsWith(all[i], kFile, value))
+            files.push_back(value);
+        else if (startsWith(all[i], kFolder, value))
+            folders.push_back(value);
     }
     appendMissing(r.files, files);
     appendMissing(r.folders, folders);
@@ -92,7 +97,9 @@ void MergeRecord(UninstallRecord& into, const UninstallRecord& newer) {
     appendMissing(into.folders, newer.folders);
 }
 
-static size_t depth(const String& path) { return std::count_if(path.begin(), path.end(), [](char c) { return c == '\\' || c == '/'; }); }
+static size_t depth(const String& path) {
+    return std::count_if(path.begin(), path.end(), [](char c) { return c == '\\' || c == '/'; });
+}
 
 // Level by level, each from the last made to the first (no sort: that
 // alone would weigh 1.5 KiB in a program that travels on floppies).

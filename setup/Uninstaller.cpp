@@ -11,9 +11,15 @@ static const char kUninstallerSuffix[] = " Uninstall.exe";
 static const char kRecordSuffix[] = " Uninstall.lst";
 static const size_t kNamesShown = 10;
 
-String UninstallerName(const String& saverBase) { return saverBase + kUninstallerSuffix; }
-String RecordName(const String& saverBase) { return saverBase + kRecordSuffix; }
-String UninstallKey(const String& saverBase) { return saverBase + " (screen saver)"; }
+String UninstallerName(const String& saverBase) {
+    return saverBase + kUninstallerSuffix;
+}
+String RecordName(const String& saverBase) {
+    return saverBase + kRecordSuffix;
+}
+String UninstallKey(const String& saverBase) {
+    return saverBase + " (screen saver)";
+}
 
 namespace {
 
@@ -119,12 +125,14 @@ private:
             leftover_.name = record_.name;
             leftover_.key = record_.key;
             leftover_.saver = record_.saver;
-            if (!WriteWholeFile(recordPath_, FormatRecord(leftover_))) Log.Line("failed " + recordPath_ + ": cannot be written");
+            if (!WriteWholeFile(recordPath_, FormatRecord(leftover_)))
+                Log.Line("failed " + recordPath_ + ": cannot be written");
         }
         if (problems_.empty()) {
             Log.Line("Summary: " + name() + " removed completely");
             if (!options_.silent)
-                Application->MessageBox(name() + " has been removed.", name() + " Uninstall", MB_OK | MB_ICONINFORMATION);
+                Application->MessageBox(name() + " has been removed.", name() + " Uninstall",
+                                        MB_OK | MB_ICONINFORMATION);
             return ExitComplete;
         }
         Log.Line("Summary: " + std::to_string(problems_.size()) + " files could not be removed");

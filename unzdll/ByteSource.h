@@ -15,9 +15,7 @@ public:
     virtual bool read(uint64_t offset, void* buffer, size_t n) = 0;
 
     // True when [offset, offset + n) lies inside the source.
-    bool holds(uint64_t offset, uint64_t n) const {
-        return offset <= size() && n <= size() - offset;
-    }
+    bool holds(uint64_t offset, uint64_t n) const { return offset <= size() && n <= size() - offset; }
 };
 
 class MemorySource : public ByteSource {

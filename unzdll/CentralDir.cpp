@@ -47,7 +47,8 @@ bool readAt(ByteSource& src, uint64_t pos, uint8_t* buf, size_t n) {
 // before the locator is taken.
 Error readZip64End(ByteSource& src, uint64_t locatorPos, const Zip64Locator& locator, Zip64EndRecord& record,
                    uint64_t& position) {
-    const uint64_t candidates[] = {locator.endOffset, locatorPos >= kZip64EndSize ? locatorPos - kZip64EndSize : locatorPos};
+    const uint64_t candidates[] = {locator.endOffset,
+                                   locatorPos >= kZip64EndSize ? locatorPos - kZip64EndSize : locatorPos};
     for (uint64_t pos : candidates) {
         uint8_t bytes[kZip64EndSize];
         if (pos >= locatorPos || !readAt(src, pos, bytes, sizeof bytes)) continue;
@@ -135,8 +136,7 @@ bool locateDirectory(ByteSource& src, const DirectoryEnd& end, uint64_t& start) 
     return false;
 }
 
-bool parseEntries(const std::vector<uint8_t>& buf, uint64_t count, const CodePage& cp,
-                  std::vector<ZipEntry>& out) {
+bool parseEntries(const std::vector<uint8_t>& buf, uint64_t count, const CodePage& cp, std::vector<ZipEntry>& out) {
     if (count > buf.size() / kCentralSize) return false;
     RecordReader in(buf.data(), buf.size());
     out.reserve(static_cast<size_t>(count));
@@ -170,8 +170,10 @@ bool parseEntries(const std::vector<uint8_t>& buf, uint64_t count, const CodePag
 std::string matchKey(const std::string& name) {
     std::string key = name;
     for (char& c : key) {
-        if (c == '\\') c = '/';
-        else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c == '\\')
+            c = '/';
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     }
     return key;
 }

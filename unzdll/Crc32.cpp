@@ -63,7 +63,9 @@ bool processorHasClmul() {
     return have;
 }
 
-bool haveClmul() { return vectorsAllowed.load(std::memory_order_relaxed) && processorHasClmul(); }
+bool haveClmul() {
+    return vectorsAllowed.load(std::memory_order_relaxed) && processorHasClmul();
+}
 
 #endif
 

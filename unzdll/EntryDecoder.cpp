@@ -24,7 +24,9 @@ Error locateData(ByteSource& src, const CentralDir& dir, const ZipEntry& e, uint
 }
 
 // A chunk buffer for n bytes: no bigger than they need.
-size_t bufferFor(uint64_t n) { return static_cast<size_t>(std::max<uint64_t>(1, std::min<uint64_t>(n, kChunkSize))); }
+size_t bufferFor(uint64_t n) {
+    return static_cast<size_t>(std::max<uint64_t>(1, std::min<uint64_t>(n, kChunkSize)));
+}
 
 // Compressed bytes of one entry, decrypted when needed, in chunks.
 class DataReader {
@@ -102,7 +104,9 @@ DecodeResult copyStored(DataReader& in, Output& out) {
 class Inflater {
 public:
     Inflater() { ok_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
-    ~Inflater() { if (ok_) inflateEnd(&z_); }
+    ~Inflater() {
+        if (ok_) inflateEnd(&z_);
+    }
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
     bool ok() const { return ok_; }
@@ -124,7 +128,7 @@ DecodeResult inflateData(DataReader& in, Output& out, uint64_t declared) {
             const uint8_t* data;
             size_t n;
             if (!in.next(data, n)) return {Error::Truncated, false};
-            if (n == 0) return {Error::DataError, false}; // stream ends early
+            if (n == 0) return {Error::DataError, false};  // stream ends early
             z.next_in = const_cast<Bytef*>(data);
             z.avail_in = static_cast<uInt>(n);
         }
@@ -142,14 +146,13 @@ DecodeResult inflateData(DataReader& in, Output& out, uint64_t declared) {
 
 Error checkSupported(const ZipEntry& e) {
     if (e.zip64) return Error::Zip64;
-    if ((e.encrypted() && (e.flags & kFlagStrongEncryption)) || e.method == kMethodAes)
-        return Error::StrongEncryption;
+    if ((e.encrypted() && (e.flags & kFlagStrongEncryption)) || e.method == kMethodAes) return Error::StrongEncryption;
     if (e.method != kMethodStored && e.method != kMethodDeflated) return Error::Method;
     return Error::None;
 }
 
-DecodeResult decodeEntry(ByteSource& src, const CentralDir& dir, const ZipEntry& e,
-                         const std::string& password, Sink* sink, const ProgressFn& progress) {
+DecodeResult decodeEntry(ByteSource& src, const CentralDir& dir, const ZipEntry& e, const std::string& password,
+                         Sink* sink, const ProgressFn& progress) {
     if (Error err = checkSupported(e); err != Error::None) return {err, false};
     uint64_t start = 0;
     if (Error err = locateData(src, dir, e, start); err != Error::None) return {err, false};

@@ -24,7 +24,7 @@ using ProgressFn = std::function<bool(size_t)>;
 
 struct DecodeResult {
     Error error = Error::None;
-    bool stopped = false; // progress asked to stop
+    bool stopped = false;  // progress asked to stop
 };
 
 // Why an entry cannot be decoded at all, before its data is touched.
@@ -32,7 +32,7 @@ Error checkSupported(const ZipEntry& entry);
 
 // Decodes the entry into sink (null: only check it), in chunks. Memory use
 // does not depend on the entry's size.
-DecodeResult decodeEntry(ByteSource& src, const CentralDir& dir, const ZipEntry& entry,
-                         const std::string& password, Sink* sink, const ProgressFn& progress);
+DecodeResult decodeEntry(ByteSource& src, const CentralDir& dir, const ZipEntry& entry, const std::string& password,
+                         Sink* sink, const ProgressFn& progress);
 
 }  // namespace unz

@@ -4,7 +4,9 @@
 namespace unz {
 namespace {
 
-bool isSlash(char c) { return c == '/' || c == '\\'; }
+bool isSlash(char c) {
+    return c == '/' || c == '\\';
+}
 
 std::vector<std::string> splitParts(const std::string& name) {
     std::vector<std::string> parts;
@@ -32,11 +34,9 @@ bool isDeviceName(const std::string& part) {
     std::string base = part.substr(0, part.find('.'));
     while (!base.empty() && base.back() == ' ') base.pop_back();
     base = upper(base);
-    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
-        base == "CONOUT$")
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" || base == "CONOUT$")
         return true;
-    if (base.size() != 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0))
-        return false;
+    if (base.size() != 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0)) return false;
     const unsigned char d = static_cast<unsigned char>(base[3]);
     return (d >= '1' && d <= '9') || d == 0xB9 || d == 0xB2 || d == 0xB3;
 }
@@ -50,7 +50,9 @@ bool unsafePart(const std::string& part) {
     return part.find(':') != std::string::npos || onlyDotsAndBlanks(part) || isDeviceName(part);
 }
 
-bool skippable(const std::string& part) { return part.empty() || part == "."; }
+bool skippable(const std::string& part) {
+    return part.empty() || part == ".";
+}
 
 }  // namespace
 
@@ -60,7 +62,7 @@ bool targetPath(const std::string& name, bool dirNames, TargetPath& out) {
     out.folder = isSlash(name.back());
     const std::vector<std::string> parts = splitParts(name);
     if (!dirNames) {
-        if (out.folder) return true; // the folder part is dropped: nothing to make
+        if (out.folder) return true;  // the folder part is dropped: nothing to make
         const std::string& leaf = parts.back();
         if (skippable(leaf) || unsafePart(leaf)) return false;
         out.path = leaf;

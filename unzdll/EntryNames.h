@@ -5,7 +5,7 @@
 namespace unz {
 
 struct TargetPath {
-    std::string path;    // relative, "/" between parts; empty: nothing to create
+    std::string path;  // relative, "/" between parts; empty: nothing to create
     bool folder = false;
 };
 

@@ -8,8 +8,8 @@
 
 namespace unz {
 
-std::shared_ptr<const CentralDir> DirCache::get(const ArchiveStamp& stamp, ByteSource& src,
-                                                const uint8_t* oemToAnsi, Error& err) {
+std::shared_ptr<const CentralDir> DirCache::get(const ArchiveStamp& stamp, ByteSource& src, const uint8_t* oemToAnsi,
+                                                Error& err) {
     const std::shared_ptr<const Kept> kept = std::atomic_load(&kept_);
     if (kept && kept->stamp == stamp) {
         err = Error::None;
@@ -166,9 +166,7 @@ private:
     }
 
     Error decode(const ZipEntry& e, Sink* sink) {
-        ProgressFn progress = [this](size_t n) {
-            return say(ActProgress, 0, static_cast<int64_t>(n), "") == Flow::Go;
-        };
+        ProgressFn progress = [this](size_t n) { return say(ActProgress, 0, static_cast<int64_t>(n), "") == Flow::Go; };
         DecodeResult r = decodeEntry(*src_, *dir_, e, opt_.password, sink, progress);
         return r.error;
     }
@@ -226,7 +224,7 @@ private:
         if (!out) return fail(err, e.name);
         err = decode(e, out.get());
         if (err == Error::None && !stopped_) err = out->commit(replace, e.dosStamp());
-        out.reset(); // an uncommitted file goes before its folders
+        out.reset();  // an uncommitted file goes before its folders
         if (err == Error::None && !stopped_) made.keep();
         return finish(err, e);
     }

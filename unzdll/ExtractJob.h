@@ -13,7 +13,7 @@ namespace unz {
 struct JobOptions {
     std::string archive;
     std::string password;
-    std::vector<std::string> names; // empty: every entry
+    std::vector<std::string> names;  // empty: every entry
     bool test = false;
     bool dirNames = false;
     bool overwrite = false;
@@ -36,7 +36,7 @@ struct ArchiveStamp {
 struct TargetInfo {
     bool exists = false;
     bool folder = false;
-    WallTicks modified = 0; // local modification time
+    WallTicks modified = 0;  // local modification time
 };
 
 // A file being written: either a temporary file beside the target, or a new
@@ -77,15 +77,15 @@ public:
 // library needs no thread library beyond what Windows 95 offers.
 class DirCache {
 public:
-    std::shared_ptr<const CentralDir> get(const ArchiveStamp& stamp, ByteSource& src,
-                                          const uint8_t* oemToAnsi, Error& err);
+    std::shared_ptr<const CentralDir> get(const ArchiveStamp& stamp, ByteSource& src, const uint8_t* oemToAnsi,
+                                          Error& err);
 
 private:
     struct Kept {
         ArchiveStamp stamp;
         std::shared_ptr<const CentralDir> dir;
     };
-    std::shared_ptr<const Kept> kept_; // read and replaced atomically
+    std::shared_ptr<const Kept> kept_;  // read and replaced atomically
 };
 
 // Returns the number of entries extracted (or tested) without error.

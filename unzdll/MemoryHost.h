@@ -23,13 +23,13 @@ struct Report {
 class MemoryHost : public JobHost {
 public:
     std::vector<uint8_t> archive;
-    uint64_t modified = 0;                   // change it with the archive
-    std::map<std::string, MemoryFile> files; // finished files by path
+    uint64_t modified = 0;                    // change it with the archive
+    std::map<std::string, MemoryFile> files;  // finished files by path
     std::set<std::string> folders;
-    std::set<std::string> temps;             // files being written (temporary or new)
+    std::set<std::string> temps;  // files being written (temporary or new)
     std::vector<Report> reports;
-    int stopAfter = -1;                      // answer "stop" to report number n (0-based)
-    size_t maxPath = SIZE_MAX;               // longer paths cannot be created
+    int stopAfter = -1;         // answer "stop" to report number n (0-based)
+    size_t maxPath = SIZE_MAX;  // longer paths cannot be created
 
     std::unique_ptr<ByteSource> openArchive(const std::string& path, ArchiveStamp& stamp) override;
     bool report(int32_t action, int32_t code, int64_t size, const std::string& text) override;

@@ -25,8 +25,8 @@ bool readNames(const UnzExecStruct& rec, std::vector<std::string>& names) {
     if (longLayout && count > UnzLongLayoutNames) return false;
     if (!longLayout && count > 0 && !rec.FileList) return false;
     for (int32_t i = 0; i < count; ++i) {
-        const char* name = longLayout ? reinterpret_cast<const UnzExecStructLong&>(rec).FileNames[i]
-                                      : rec.FileList[i].EntryName;
+        const char* name =
+            longLayout ? reinterpret_cast<const UnzExecStructLong&>(rec).FileNames[i] : rec.FileList[i].EntryName;
         if (!name) return false;
         names.emplace_back(name);
     }
@@ -49,7 +49,9 @@ bool readOptions(const UnzExecStruct& rec, unz::JobOptions& opt) {
 
 }  // namespace
 
-extern "C" int32_t __stdcall GetUnzDllVersion() { return kVersion; }
+extern "C" int32_t __stdcall GetUnzDllVersion() {
+    return kVersion;
+}
 
 // Extracts or tests the named entries of one archive into the current
 // folder; returns how many succeeded. Keeps nothing of the record.

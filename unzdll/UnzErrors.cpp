@@ -46,13 +46,19 @@ const char* errorText(Error e) {
     return "Unknown error";
 }
 
-const char* noteText(Note n) { return kNotes[static_cast<int>(n)]; }
+const char* noteText(Note n) {
+    return kNotes[static_cast<int>(n)];
+}
 
 static std::string join(const char* text, const std::string& subject) {
     return subject.empty() ? std::string(text) : std::string(text) + ": " + subject;
 }
 
-std::string describe(Error e, const std::string& subject) { return join(errorText(e), subject); }
-std::string describe(Note n, const std::string& subject) { return join(noteText(n), subject); }
+std::string describe(Error e, const std::string& subject) {
+    return join(errorText(e), subject);
+}
+std::string describe(Note n, const std::string& subject) {
+    return join(noteText(n), subject);
+}
 
 }  // namespace unz

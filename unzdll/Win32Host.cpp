@@ -29,7 +29,7 @@ private:
     std::atomic<KeptArchive*> slot_{nullptr};
 };
 
-ArchiveShelf shelf; // closed when the library is unloaded
+ArchiveShelf shelf;  // closed when the library is unloaded
 
 // Windows 95, 98 and Me refuse to share deletion: an archive kept open there
 // would keep others from deleting it, so none is kept.
@@ -90,7 +90,9 @@ bool isFolder(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool alreadyExists(DWORD why) { return why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS; }
+bool alreadyExists(DWORD why) {
+    return why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS;
+}
 
 // A file open for writing, deleted unless committed.
 class WrittenFile : public OutFile {
@@ -141,7 +143,8 @@ public:
 // A temporary file in the target's folder, moved to the target when done.
 class TempFile : public WrittenFile {
 public:
-    TempFile(std::string temp, std::string target, HANDLE h) : WrittenFile(std::move(temp), h), target_(std::move(target)) {}
+    TempFile(std::string temp, std::string target, HANDLE h)
+        : WrittenFile(std::move(temp), h), target_(std::move(target)) {}
     Error commit(bool replace, uint32_t dosStamp) override {
         if (!close(dosStamp)) return Error::Write;
         if (!moveFile(path(), target_, replace)) return alreadyExists(GetLastError()) ? Error::Exists : Error::Write;
@@ -184,18 +187,18 @@ std::string Win32Host::absolute(const std::string& path) const {
 // where querying the open handle costs several calls to the system each time.
 std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, ArchiveStamp& stamp) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!fileAttributes(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return nullptr;
+    if (!fileAttributes(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
     char full[MAX_PATH * 2];
     const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
     stamp.path.assign(full, n > 0 && n < sizeof full ? n : 0);
     for (char& c : stamp.path)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     stamp.size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-    stamp.modified = static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+    stamp.modified =
+        static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
     std::unique_ptr<KeptArchive> kept = shelf.take();
     if (!kept || stamp.path.empty() || !kept->stamp.sameFile(stamp)) {
-        kept.reset(); // before the open: it may be the same file, changed
+        kept.reset();  // before the open: it may be the same file, changed
         const DWORD share = keepsArchives() ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
         KernelHandle h = OpenFileForReading(path, share);
         if (!h) return nullptr;
@@ -238,13 +241,17 @@ bool Win32Host::makeFolders(const std::string& path, std::vector<std::string>& c
     for (size_t at = base_.size(); at != std::string::npos;) {
         at = full.find('\\', at + 1);
         const std::string part = full.substr(0, at);
-        if (CreateDirectoryA(part.c_str(), nullptr)) created.push_back(part.substr(base_.size()));
-        else if (!isFolder(part)) return false;
+        if (CreateDirectoryA(part.c_str(), nullptr))
+            created.push_back(part.substr(base_.size()));
+        else if (!isFolder(part))
+            return false;
     }
     return true;
 }
 
-void Win32Host::removeEmptyFolder(const std::string& path) { RemoveDirectoryA(absolute(path).c_str()); }
+void Win32Host::removeEmptyFolder(const std::string& path) {
+    RemoveDirectoryA(absolute(path).c_str());
+}
 
 std::unique_ptr<OutFile> Win32Host::createNew(const std::string& path, bool& exists) {
     const std::string target = absolute(path);

@@ -25,7 +25,7 @@ private:
 
     ZCallbackFunc callback_;
     void* caller_;
-    std::string base_; // the current folder when the call began, ending in "\"
+    std::string base_;  // the current folder when the call began, ending in "\"
 };
 
 }  // namespace unz

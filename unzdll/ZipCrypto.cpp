@@ -7,7 +7,9 @@ const z_crc_t* crcTable() {
     static const z_crc_t* table = get_crc_table();
     return table;
 }
-uint32_t crcByte(uint32_t crc, uint8_t b) { return crcTable()[(crc ^ b) & 0xFF] ^ (crc >> 8); }
+uint32_t crcByte(uint32_t crc, uint8_t b) {
+    return crcTable()[(crc ^ b) & 0xFF] ^ (crc >> 8);
+}
 }  // namespace
 
 ZipDecrypter::ZipDecrypter(const std::string& password) : keys_{0x12345678, 0x23456789, 0x34567890} {
@@ -21,7 +23,7 @@ void ZipDecrypter::update(uint8_t plain) {
 }
 
 uint8_t ZipDecrypter::streamByte() const {
-    const uint32_t t = (keys_[2] | 2) & 0xFFFF; // unsigned: the product overflows int
+    const uint32_t t = (keys_[2] | 2) & 0xFFFF;  // unsigned: the product overflows int
     return static_cast<uint8_t>((t * (t ^ 1)) >> 8);
 }
 

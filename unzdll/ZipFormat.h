@@ -7,17 +7,17 @@
 
 namespace unz {
 
-constexpr uint32_t kEndSig = 0x06054B50;      // "PK" 5 6
-constexpr uint32_t kCentralSig = 0x02014B50;  // "PK" 1 2
-constexpr uint32_t kLocalSig = 0x04034B50;    // "PK" 3 4
+constexpr uint32_t kEndSig = 0x06054B50;           // "PK" 5 6
+constexpr uint32_t kCentralSig = 0x02014B50;       // "PK" 1 2
+constexpr uint32_t kLocalSig = 0x04034B50;         // "PK" 3 4
 constexpr uint32_t kZip64EndSig = 0x06064B50;      // "PK" 6 6
 constexpr uint32_t kZip64LocatorSig = 0x07064B50;  // "PK" 6 7
 constexpr size_t kSigSize = 4;
 constexpr size_t kEndSize = 22;
 constexpr size_t kCentralSize = 46;
 constexpr size_t kLocalSize = 30;
-constexpr size_t kZip64EndSize = 56;     // without its extensible data
-constexpr size_t kZip64EndHeadSize = 12; // signature and the size field, not counted by it
+constexpr size_t kZip64EndSize = 56;      // without its extensible data
+constexpr size_t kZip64EndHeadSize = 12;  // signature and the size field, not counted by it
 constexpr size_t kZip64LocatorSize = 20;
 constexpr size_t kMaxEndSearch = kEndSize + 0xFFFF;  // the record and the largest comment
 
@@ -93,7 +93,7 @@ struct EndRecord {
 // Zip64 end of central directory record; extensible data may follow.
 struct Zip64EndRecord {
     uint32_t signature = 0;
-    uint64_t recordSize = 0; // bytes after this field
+    uint64_t recordSize = 0;  // bytes after this field
     uint16_t madeBy = 0;
     uint16_t versionNeeded = 0;
     uint32_t thisDisk = 0;

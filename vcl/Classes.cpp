@@ -21,7 +21,9 @@ void TComponent::DestroyComponents() {
     }
 }
 
-void TComponent::insert(TComponent* child) { owned_.push_back(child); }
+void TComponent::insert(TComponent* child) {
+    owned_.push_back(child);
+}
 
 void TComponent::remove(TComponent* child) {
     auto it = std::find(owned_.begin(), owned_.end(), child);
@@ -31,8 +33,7 @@ void TComponent::remove(TComponent* child) {
 }
 
 void TStringList::checkIndex(int index) const {
-    if (index < 0 || index >= Count())
-        throw EStringListError("List index out of bounds (" + IntToStr(index) + ")");
+    if (index < 0 || index >= Count()) throw EStringListError("List index out of bounds (" + IntToStr(index) + ")");
 }
 
 const String& TStringList::Strings(int index) const {

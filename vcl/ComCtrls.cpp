@@ -27,12 +27,28 @@ void TProgressBar::setRange(int low, int high) {
         SendMessageA(Handle(), PBM_SETRANGE32, low, high);
 }
 
-int TProgressBar::Min() const { return min_; }
-int TProgressBar::Max() const { return max_; }
-void TProgressBar::SetMin(int v) { setRange(v, max_); }
-void TProgressBar::SetMax(int v) { setRange(min_, v); }
+int TProgressBar::Min() const {
+    return min_;
+}
+int TProgressBar::Max() const {
+    return max_;
+}
+void TProgressBar::SetMin(int v) {
+    setRange(v, max_);
+}
+void TProgressBar::SetMax(int v) {
+    setRange(min_, v);
+}
 // PBM_DELTAPOS answers the old position, and exists where PBM_GETPOS does not.
-int TProgressBar::Position() const { return static_cast<int>(SendMessageA(Handle(), PBM_DELTAPOS, 0, 0)); }
-void TProgressBar::SetPosition(int v) { SendMessageA(Handle(), PBM_SETPOS, v, 0); }
-void TProgressBar::SetStep(int v) { SendMessageA(Handle(), PBM_SETSTEP, v, 0); }
-void TProgressBar::StepIt() { SendMessageA(Handle(), PBM_STEPIT, 0, 0); }
+int TProgressBar::Position() const {
+    return static_cast<int>(SendMessageA(Handle(), PBM_DELTAPOS, 0, 0));
+}
+void TProgressBar::SetPosition(int v) {
+    SendMessageA(Handle(), PBM_SETPOS, v, 0);
+}
+void TProgressBar::SetStep(int v) {
+    SendMessageA(Handle(), PBM_SETSTEP, v, 0);
+}
+void TProgressBar::StepIt() {
+    SendMessageA(Handle(), PBM_STEPIT, 0, 0);
+}

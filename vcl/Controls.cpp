@@ -4,7 +4,9 @@ static const char kSelfProp[] = "VclControl";
 
 static ExceptionReporter exceptionReporter = nullptr;
 
-void SetExceptionReporter(ExceptionReporter report) { exceptionReporter = report; }
+void SetExceptionReporter(ExceptionReporter report) {
+    exceptionReporter = report;
+}
 
 void ReportHandlerException(const Exception& e) {
     if (exceptionReporter)
@@ -83,8 +85,7 @@ LRESULT TWinControl::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (msg == WM_CTLCOLORSTATIC) {
         if (TWinControl* child = FromHandle(reinterpret_cast<HWND>(lParam)))
-            if (HBRUSH brush = child->CtlColor(reinterpret_cast<HDC>(wParam)))
-                return reinterpret_cast<LRESULT>(brush);
+            if (HBRUSH brush = child->CtlColor(reinterpret_cast<HDC>(wParam))) return reinterpret_cast<LRESULT>(brush);
     }
     return DefWindowProcA(handle_, msg, wParam, lParam);
 }
@@ -112,10 +113,18 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
     SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TWinControl::SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
-void TWinControl::SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
-void TWinControl::SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
-void TWinControl::SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
+void TWinControl::SetLeft(int v) {
+    SetBounds(v, Top(), Width(), Height());
+}
+void TWinControl::SetTop(int v) {
+    SetBounds(Left(), v, Width(), Height());
+}
+void TWinControl::SetWidth(int v) {
+    SetBounds(Left(), Top(), v, Height());
+}
+void TWinControl::SetHeight(int v) {
+    SetBounds(Left(), Top(), Width(), v);
+}
 
 int TWinControl::ClientWidth() const {
     RECT r = {};
@@ -129,7 +138,9 @@ int TWinControl::ClientHeight() const {
     return r.bottom;
 }
 
-void TWinControl::SetVisible(bool visible) { ShowWindow(handle_, visible ? SW_SHOW : SW_HIDE); }
+void TWinControl::SetVisible(bool visible) {
+    ShowWindow(handle_, visible ? SW_SHOW : SW_HIDE);
+}
 
 String TWinControl::Caption() const {
     String text(GetWindowTextLengthA(handle_) + 1, '\0');

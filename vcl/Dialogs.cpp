@@ -17,7 +17,7 @@ class DialogTemplate {
 public:
     DialogTemplate(const String& caption, DWORD style, short cx, short cy) {
         PutDword(style);
-        PutDword(0);     // extended style
+        PutDword(0);  // extended style
         countAt_ = words_.size();
         words_.push_back(0);  // item count, filled as items are added
         PutShort(0);
@@ -96,7 +96,7 @@ bool InputQuery(const String& caption, const String& prompt, String& value, bool
     DialogTemplate t(caption, DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 180, 62);
     t.Add(0x0082, IdPrompt, prompt, SS_LEFT, 8, 6, 164, 10);  // static
     t.Add(0x0081, IdEdit, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | (masked ? ES_PASSWORD : 0), 8, 18, 164,
-          12);                                                 // edit
+          12);  // edit
     t.Add(0x0080, IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 64, 40, 52, 14);
     t.Add(0x0080, IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 120, 40, 52, 14);
     String answer = value;

@@ -69,7 +69,9 @@ HWND TApplication::Handle() const {
     return handle_;
 }
 
-void TApplication::Initialize() { Handle(); }
+void TApplication::Initialize() {
+    Handle();
+}
 
 String TApplication::ExeName() const {
     String path(MAX_PATH, '\0');
@@ -172,7 +174,9 @@ void TScreen::SetCursor(TCursor c) {
     ::SetCursor(h ? h : LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
 }
 
-void ShowMessage(const String& text) { Application->MessageBox(text, Application->Title, MB_OK); }
+void ShowMessage(const String& text) {
+    Application->MessageBox(text, Application->Title, MB_OK);
+}
 
 int ScreenPixelsPerInch() {
     HDC screen = GetDC(nullptr);
@@ -196,7 +200,9 @@ TForm::TForm(TComponent* owner, const char* className) : TWinControl(owner) {
     setIcons();
 }
 
-TForm::~TForm() { DestroyComponents(); }
+TForm::~TForm() {
+    DestroyComponents();
+}
 
 static void fire(const TNotifyEvent& event, TObject* sender) {
     if (!event) return;
@@ -207,7 +213,9 @@ static void fire(const TNotifyEvent& event, TObject* sender) {
     }
 }
 
-void TForm::BeforeDestruction() { fire(OnDestroy, this); }
+void TForm::BeforeDestruction() {
+    fire(OnDestroy, this);
+}
 
 // The design is in pixels at 96 per inch; on a finer screen it is scaled
 // before OnCreate sees it, as a form loaded from its design would be.
@@ -283,8 +291,12 @@ void TForm::resizeClient(int width, int height) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm::SetClientWidth(int v) { resizeClient(v, ClientHeight()); }
-void TForm::SetClientHeight(int v) { resizeClient(ClientWidth(), v); }
+void TForm::SetClientWidth(int v) {
+    resizeClient(v, ClientHeight());
+}
+void TForm::SetClientHeight(int v) {
+    resizeClient(ClientWidth(), v);
+}
 
 void TForm::SetBorderStyle(TBorderStyle v) {
     borderStyle_ = v;

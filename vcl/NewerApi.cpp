@@ -37,8 +37,7 @@ HWND CreateUtilityWindow(const char* className, HINSTANCE instance) {
         if (HWND h = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr))
             return h;
     }
-    return CreateWindowExA(WS_EX_TOOLWINDOW, className, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance,
-                           nullptr);
+    return CreateWindowExA(WS_EX_TOOLWINDOW, className, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
 }
 
 void InitCommonControlClasses(DWORD classes) {
@@ -50,7 +49,11 @@ void InitCommonControlClasses(DWORD classes) {
     InitCommonControls();
 }
 
-OlderWindows::OlderWindows() : previous_(pretendOlder) { pretendOlder = true; }
-OlderWindows::~OlderWindows() { pretendOlder = previous_; }
+OlderWindows::OlderWindows() : previous_(pretendOlder) {
+    pretendOlder = true;
+}
+OlderWindows::~OlderWindows() {
+    pretendOlder = previous_;
+}
 
 }  // namespace newerapi

@@ -60,7 +60,9 @@ TListBox::TListBox(TWinControl* parent)
     items_.OnChange = [this](TObject*) { showItems(); };
 }
 
-void TListBox::SetItemHeight(int pixels) { SendMessageA(Handle(), LB_SETITEMHEIGHT, 0, pixels); }
+void TListBox::SetItemHeight(int pixels) {
+    SendMessageA(Handle(), LB_SETITEMHEIGHT, 0, pixels);
+}
 
 void TListBox::showItems() {
     SendMessageA(Handle(), LB_RESETCONTENT, 0, 0);

@@ -14,11 +14,15 @@ bool DirectoryExists(const String& path) {
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-String IntToStr(long long value) { return std::to_string(value); }
+String IntToStr(long long value) {
+    return std::to_string(value);
+}
 
 static size_t nameStart(const String& path) {
     size_t p = path.find_last_of("\\/:");
     return p == String::npos ? 0 : p + 1;
 }
 
-String ExtractFileName(const String& path) { return path.substr(nameStart(path)); }
+String ExtractFileName(const String& path) {
+    return path.substr(nameStart(path));
+}

@@ -6,8 +6,7 @@
 // exception box shows.
 class Exception : public std::exception {
 public:
-    explicit Exception(String message, int helpContext = 0)
-        : Message(std::move(message)), HelpContext(helpContext) {}
+    explicit Exception(String message, int helpContext = 0) : Message(std::move(message)), HelpContext(helpContext) {}
     const char* what() const noexcept override { return Message.c_str(); }
     String Message;
     int HelpContext;

@@ -45,14 +45,26 @@ private:
 
 bool IsJoiningId(int id) {
     switch (id) {
-    case ZM_SeekError: case ZM_CentralReadError: case ZM_CentralSigError: case ZM_CentralNameError:
-    case ZM_SpanMarkerError: case ZM_LocalReadError: case ZM_LocalSigError: case ZM_LocalNameError:
-    case ZM_LocalNotFound: case ZM_LocalWriteError: case ZM_LocalExtraError: case ZM_DataReadError:
-    case ZM_DescriptorError: case ZM_CentralWriteError: case ZM_CentralExtraError: case ZM_FileCommentError:
-    case ZM_EndWriteError: case ZM_EocSkipError: case ZM_ZipCommentError:
-        return true;
-    default:
-        return false;
+    case ZM_SeekError:
+    case ZM_CentralReadError:
+    case ZM_CentralSigError:
+    case ZM_CentralNameError:
+    case ZM_SpanMarkerError:
+    case ZM_LocalReadError:
+    case ZM_LocalSigError:
+    case ZM_LocalNameError:
+    case ZM_LocalNotFound:
+    case ZM_LocalWriteError:
+    case ZM_LocalExtraError:
+    case ZM_DataReadError:
+    case ZM_DescriptorError:
+    case ZM_CentralWriteError:
+    case ZM_CentralExtraError:
+    case ZM_FileCommentError:
+    case ZM_EndWriteError:
+    case ZM_EocSkipError:
+    case ZM_ZipCommentError: return true;
+    default: return false;
     }
 }
 

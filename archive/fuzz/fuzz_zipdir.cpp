@@ -18,11 +18,14 @@ public:
 
 bool IsListingId(int id) {
     switch (id) {
-    case ZM_SeekError: case ZM_EndReadError: case ZM_CentralReadError: case ZM_CentralSigError:
-    case ZM_CentralNameError: case ZM_ListSeekError: case ZM_FileCommentError:
-        return true;
-    default:
-        return false;
+    case ZM_SeekError:
+    case ZM_EndReadError:
+    case ZM_CentralReadError:
+    case ZM_CentralSigError:
+    case ZM_CentralNameError:
+    case ZM_ListSeekError:
+    case ZM_FileCommentError: return true;
+    default: return false;
     }
 }
 

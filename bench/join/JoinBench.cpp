@@ -22,7 +22,8 @@ int Make(const std::string& folder) {
     zipwrite::Archive a;
     std::string data(10 << 20, '\0');
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 2654435761u) >> 13);
-    for (int i = 0; i < 29; ++i) a.entries.push_back(zipwrite::file("part" + std::to_string(i) + ".bin", data, zipwrite::kStored));
+    for (int i = 0; i < 29; ++i)
+        a.entries.push_back(zipwrite::file("part" + std::to_string(i) + ".bin", data, zipwrite::kStored));
     zipwrite::SpanOptions o;
     o.volumeSize = 100u << 20;
     std::vector<zipwrite::Bytes> volumes = zipwrite::buildSpanned(a, o);

@@ -107,8 +107,7 @@ int install(const std::string& dist) {
     // moment after the click "Install" is hidden and "Quit" not yet, so only the
     // caption tells the end. Only cheap looks: GetWindowTextA reads another
     // program's caption without a message to the busy program.
-    bool done = ts::WaitUntil(
-        [&] { return finished(quit) || !ts::MessageBoxes(setup.Id()).empty(); }, 1800000, 10);
+    bool done = ts::WaitUntil([&] { return finished(quit) || !ts::MessageBoxes(setup.Id()).empty(); }, 1800000, 10);
     QueryPerformanceCounter(&end);
     if (!done || ts::WindowText(quit) != "Finished") {
         fprintf(stderr, "the install did not finish cleanly\n");
@@ -156,7 +155,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    fprintf(stderr, "usage: setup_bench make <folder> <setup.exe> <UNZDLL.DLL> | install <distribution> | "
-                    "floor <files> <bytes>\n");
+    fprintf(stderr,
+            "usage: setup_bench make <folder> <setup.exe> <UNZDLL.DLL> | install <distribution> | "
+            "floor <files> <bytes>\n");
     return 2;
 }

@@ -31,7 +31,9 @@ double peakMiB() {
     return static_cast<double>(peak) / (1024.0 * 1024.0);
 }
 
-int32_t __stdcall quiet(ZCallBackStruct*) { return 0; }
+int32_t __stdcall quiet(ZCallBackStruct*) {
+    return 0;
+}
 
 ExecFn loadExec() {
     HMODULE m = LoadLibraryA(ts::WindowsPath(UNZDLL_PATH).c_str());
@@ -119,7 +121,7 @@ int dllAll(const std::string& zip, bool dirNames) {
 
 int dllEach(const std::string& zip, bool dirNames) {
     ExecFn exec = loadExec();
-    const std::vector<std::string> names = entryNames(zip); // the listing is not timed
+    const std::vector<std::string> names = entryNames(zip);  // the listing is not timed
     int32_t n = 0;
     const double t0 = now();
     for (const std::string& name : names) n += callOnce(exec, zip, {name.c_str()}, dirNames);

@@ -4,14 +4,14 @@
 #include "samples/saver/SaverWindow.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  SaverWindow window(instance);
-  if (!window.created()) return 1;
-  ShowCursor(FALSE);
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  ShowCursor(TRUE);
-  return 0;
+    SaverWindow window(instance);
+    if (!window.created()) return 1;
+    ShowCursor(FALSE);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    ShowCursor(TRUE);
+    return 0;
 }

@@ -59,9 +59,7 @@ protected:
         DeleteFileA(besideExe_.c_str());
     }
     // The system search finds the library in `folder` through PATH.
-    void searchPathHolds(const std::string& folder) {
-        SetEnvironmentVariableA("PATH", (folder + ";" + path_).c_str());
-    }
+    void searchPathHolds(const std::string& folder) { SetEnvironmentVariableA("PATH", (folder + ";" + path_).c_str()); }
 
     BindZip zip;
     std::vector<Report> reports;
@@ -96,7 +94,7 @@ TEST_F(Binding, LoadsFromDLLDirectoryWhenTheFileIsThereElseBySearch) {
         EXPECT_EQ(codes(reports), c.codes);
         for (const Report& r : reports) EXPECT_EQ(r.text.find(empty.Path()), std::string::npos);
         EXPECT_EQ(zip.GetUnzVers(), c.version);
-        EXPECT_TRUE(zip.UnzDllLoaded()); // GetUnzVers leaves a loaded library loaded
+        EXPECT_TRUE(zip.UnzDllLoaded());  // GetUnzVers leaves a loaded library loaded
         zip.Unload_Unz_Dll();
         EXPECT_FALSE(zip.UnzDllLoaded());
     }
@@ -132,7 +130,7 @@ TEST_F(Binding, ReportsMissingEntryPointsInOrderAndKeepsTheLibrary) {
         }
         EXPECT_EQ(zip.UnzDllExecEntry() != nullptr, c.execFound);
         zip.Unload_Unz_Dll();
-        EXPECT_EQ(zip.UnzDllExecEntry(), nullptr); // nothing to call once unloaded
+        EXPECT_EQ(zip.UnzDllExecEntry(), nullptr);  // nothing to call once unloaded
     }
 }
 
@@ -211,7 +209,7 @@ TEST_F(Binding, GetUnzVersLoadsForTheQueryAndUnloadsAgain) {
     EXPECT_FALSE(zip.UnzDllLoaded());
     EXPECT_EQ(GetModuleHandleA("UNZDLL.DLL"), nullptr);
     EXPECT_TRUE(reports.empty());
-    zip.Unload_Unz_Dll(); // nothing loaded: nothing happens
+    zip.Unload_Unz_Dll();  // nothing loaded: nothing happens
     zip.Unload_Unz_Dll();
     EXPECT_FALSE(zip.UnzDllLoaded());
 }

@@ -80,13 +80,10 @@ TEST_F(DiskTest, IsDiskPresentChecksTheDriveAndReadsItsLabel) {
         int raised;
         bool present;
     } cases[] = {
-        {"C:\\", "PKBACK# 003", 0, true},
-        {"c:\\", "lower case letter", 0, true},
+        {"C:\\", "PKBACK# 003", 0, true}, {"c:\\", "lower case letter", 0, true},
         {"C:\\", "", 0, false},  // no volume readable
-        {"Q:\\", "x", 11004, false},
-        {"1:\\", "x", 11003, false},
-        {"", "x", 11003, false},
-        {"\\\\server\\share\\", "net", 0, true},  // a network path: no size needed
+        {"Q:\\", "x", 11004, false},      {"1:\\", "x", 11003, false},
+        {"", "x", 11003, false},          {"\\\\server\\share\\", "net", 0, true},  // a network path: no size needed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.root);
@@ -203,11 +200,10 @@ TEST_F(DiskTest, CheckForDiskPromptsOnlyWhenNeeded) {
         std::string label;
         size_t prompts;
     } cases[] = {
-        {DRIVE_REMOVABLE, false, "ANY", 0},  // a disk is in
-        {DRIVE_REMOVABLE, false, "", 1},     // none: asked for, then in
-        {DRIVE_REMOVABLE, true, "ANY", 1},
-        {DRIVE_CDROM, true, "ANY", 1},       // like a removable drive
-        {DRIVE_FIXED, true, "", 0},          // files, not disks
+        {DRIVE_REMOVABLE, false, "ANY", 0},                                 // a disk is in
+        {DRIVE_REMOVABLE, false, "", 1},                                    // none: asked for, then in
+        {DRIVE_REMOVABLE, true, "ANY", 1},  {DRIVE_CDROM, true, "ANY", 1},  // like a removable drive
+        {DRIVE_FIXED, true, "", 0},                                         // files, not disks
         {DRIVE_REMOTE, true, "", 0},
     };
     for (const Case& c : cases) {
@@ -354,7 +350,12 @@ TEST_F(NumberedSetTest, BrokenSetsEndTheListing) {
              return last;
          },
          11001},
-        {"first file chosen", [&] { SaveSet(vols); return dir / "set001.zip"; }, 11045},
+        {"first file chosen",
+         [&] {
+             SaveSet(vols);
+             return dir / "set001.zip";
+         },
+         11045},
         {"more entries than the last volume holds",
          [&] {
              zipwrite::SpanOptions o = opt;

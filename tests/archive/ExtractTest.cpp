@@ -20,8 +20,12 @@ std::function<int32_t(void*)> execHook;
 
 }  // namespace
 
-extern "C" __declspec(dllexport) int32_t DoubleVersion() { return versionHook ? versionHook() : 0; }
-extern "C" __declspec(dllexport) int32_t DoubleExec(void* params) { return execHook ? execHook(params) : 0; }
+extern "C" __declspec(dllexport) int32_t DoubleVersion() {
+    return versionHook ? versionHook() : 0;
+}
+extern "C" __declspec(dllexport) int32_t DoubleExec(void* params) {
+    return execHook ? execHook(params) : 0;
+}
 
 namespace {
 
@@ -35,11 +39,11 @@ struct Offsets {
     size_t entrySize;
 };
 #ifdef _WIN64
-constexpr Offsets At = {0,  8,  16, 24, 32, 36, 40, 48, 52, 56, 60, 64, 68, 72, 76,
-                        80, 84, 88, 96, 172, 176, 96, 104, 104 + 8 * 4097, 80};
+constexpr Offsets At = {
+    0, 8, 16, 24, 32, 36, 40, 48, 52, 56, 60, 64, 68, 72, 76, 80, 84, 88, 96, 172, 176, 96, 104, 104 + 8 * 4097, 80};
 #else
-constexpr Offsets At = {0,  4,  8,  12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56,
-                        60, 64, 68, 72, 144, 148, 72, 76, 16464, 72};
+constexpr Offsets At = {0,  4,  8,  12, 16, 20, 24,  28,  32, 36, 40,    44, 48,
+                        52, 56, 60, 64, 68, 72, 144, 148, 72, 76, 16464, 72};
 #endif
 constexpr size_t P = sizeof(void*);
 
@@ -88,7 +92,8 @@ Call Snapshot(void* params, bool longLayout, TestZip& zip) {
     s.password = static_cast<const char*>(s.Ptr(At.password));
     int count = static_cast<int>(s.U32(At.count));
     if (longLayout) {
-        for (int i = 0; i < count && i < 4097; ++i) s.names.push_back(static_cast<const char*>(s.Ptr(At.longNames + P * i)));
+        for (int i = 0; i < count && i < 4097; ++i)
+            s.names.push_back(static_cast<const char*>(s.Ptr(At.longNames + P * i)));
     } else if (count > 0) {
         const auto* list = static_cast<const uint8_t*>(s.Ptr(At.shortList));
         s.entries.assign(list, list + At.entrySize * count);
@@ -113,8 +118,12 @@ int32_t CallBack(void* params, int32_t action, int32_t error = 0, int32_t size =
     return callback(&rec);
 }
 
-std::string DoubleDir() { return ts::ThisExeDir() + "\\double"; }
-bool DoubleLoaded() { return GetModuleHandleA((DoubleDir() + "\\UNZDLL.DLL").c_str()) != nullptr; }
+std::string DoubleDir() {
+    return ts::ThisExeDir() + "\\double";
+}
+bool DoubleLoaded() {
+    return GetModuleHandleA((DoubleDir() + "\\UNZDLL.DLL").c_str()) != nullptr;
+}
 
 // A listed one-volume archive, the stand-in library and a target folder.
 class ExtractTest : public ::testing::Test {
@@ -431,7 +440,11 @@ TEST_F(ExtractTest, EveryExceptionThatEscapesTheLibraryIs10501) {
     // left a guard page behind.
     std::vector<Case> cases = {
         {"access violation", [](void*) { return DoubleFault; }},
-        {"access violation after a callback", [](void* p) { CallBack(p, ActTotalFiles, 0, 1); return DoubleFault; }},
+        {"access violation after a callback",
+         [](void* p) {
+             CallBack(p, ActTotalFiles, 0, 1);
+             return DoubleFault;
+         }},
         {"software exception", [](void*) { return DoubleRaise; }},
         {"stack overflow", [](void*) { return DoubleOverflow; }, true},
         {"stack overflow again", [](void*) { return DoubleOverflow; }, true},
@@ -528,7 +541,8 @@ TEST_F(ExtractTest, UnattendedEncryptedWithoutPassword) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].password, filler);
     EXPECT_EQ(zip.ErrCode(), 10502);
-    EXPECT_EQ(messages, (std::vector<Report>{{0, "Warning - Unattended Extract: possible not all files extracted", 10502}}));
+    EXPECT_EQ(messages,
+              (std::vector<Report>{{0, "Warning - Unattended Extract: possible not all files extracted", 10502}}));
 
     // A given password is kept.
     zip.Password = "given";

@@ -15,9 +15,13 @@
 
 namespace fx {
 
-inline std::string Str(const zipwrite::Bytes& b) { return std::string(b.begin(), b.end()); }
+inline std::string Str(const zipwrite::Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
-inline zipwrite::Bytes Bytes(const std::string& s) { return zipwrite::Bytes(s.begin(), s.end()); }
+inline zipwrite::Bytes Bytes(const std::string& s) {
+    return zipwrite::Bytes(s.begin(), s.end());
+}
 
 // n letters from seed on, varied enough that deflate has work to do.
 inline std::string Text(size_t n, char seed) {
@@ -160,8 +164,8 @@ inline std::vector<std::string> FilesLike(const std::string& dir, const std::str
 
 inline FILETIME WriteTime(const std::string& path) {
     FILETIME t{};
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
+    HANDLE h =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         GetFileTime(h, nullptr, nullptr, &t);
         CloseHandle(h);

@@ -194,16 +194,19 @@ TEST(JoinCore, PythonReadsTheJoinedArchive) {
     ASSERT_EQ(Join(io), 0);
     std::string path = testing::TempDir() + "joined_by_test.zip";
     zipwrite::save(path, io.out);
-    std::string check = "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                        "sys.exit(z.testzip() is not None or z.namelist() != ['docs/readme.txt', 'raw.bin', "
-                        "'last.txt'] or z.comment != b'k' * 40)\" " + path;
+    std::string check =
+        "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+        "sys.exit(z.testzip() is not None or z.namelist() != ['docs/readme.txt', 'raw.bin', "
+        "'last.txt'] or z.comment != b'k' * 40)\" " +
+        path;
     EXPECT_EQ(std::system(check.c_str()), 0);
     std::remove(path.c_str());
 }
 
 TEST(JoinCore, CentralDirectoryOnAnEarlierVolumeIsRequestedFirst) {
     zipwrite::Archive many;
-    for (int i = 0; i < 30; ++i) many.entries.push_back(zipwrite::file("e" + std::to_string(i), "x", zipwrite::kStored));
+    for (int i = 0; i < 30; ++i)
+        many.entries.push_back(zipwrite::file("e" + std::to_string(i), "x", zipwrite::kStored));
     zipwrite::SpanOptions o;
     o.volumeSize = 1200;
     std::vector<Bytes> volumes = zipwrite::buildSpanned(many, o);
@@ -247,11 +250,17 @@ TEST(JoinCore, EventsInOrder) {
     // local compressed size is 0); names with backslashes.
     long bytes = (11 + 10) + (7 + 9000);
     std::vector<std::string> want = {
-        "files 2", "bytes " + std::to_string(bytes),
-        "copying dir\\one.txt", "begin dir\\one.txt " + std::to_string(30 + 11 + 10),
-        "advance 30", "advance 11", "advance 10",
-        "copying two.txt", "begin two.txt " + std::to_string(30 + 7 + 16),
-        "advance 30", "advance 7",
+        "files 2",
+        "bytes " + std::to_string(bytes),
+        "copying dir\\one.txt",
+        "begin dir\\one.txt " + std::to_string(30 + 11 + 10),
+        "advance 30",
+        "advance 11",
+        "advance 10",
+        "copying two.txt",
+        "begin two.txt " + std::to_string(30 + 7 + 16),
+        "advance 30",
+        "advance 7",
         // 9000 bytes in chunks of 8192; the first volume ends inside them.
     };
     ASSERT_GE(io.events.size(), want.size());
@@ -279,8 +288,7 @@ TEST(JoinCore, BrokenSetsEndWithTheirMessage) {
     auto none = [](auto&) {};
     std::vector<BrokenCase> cases = {
         {"no spanning marker", ZM_SpanMarkerError, none, [](std::vector<Bytes>& v) { v[0][2] = 'X'; }},
-        {"local signature", ZM_LocalSigError, none,
-         [](std::vector<Bytes>& v) { v[0][4] = 'X'; }},
+        {"local signature", ZM_LocalSigError, none, [](std::vector<Bytes>& v) { v[0][4] = 'X'; }},
         {"local name matching no central entry", ZM_LocalNotFound,
          [](zipwrite::Archive& a) { a.entries[1].localName = "other.bin"; }, none},
         {"more local headers of a name than central entries", ZM_LocalNotFound,
@@ -302,7 +310,7 @@ TEST(JoinCore, BrokenSetsEndWithTheirMessage) {
              size_t e = last.size() - ZipEndSize;
              last[e + 6] = last[e + 4];  // directory on the last volume...
              last[e + 7] = last[e + 5];
-             last[e + 18] = 0x01;        // ...far beyond its end
+             last[e + 18] = 0x01;  // ...far beyond its end
          }},
     };
     for (const BrokenCase& c : cases) {
@@ -319,7 +327,10 @@ TEST(JoinCore, BrokenSetsEndWithTheirMessage) {
 }
 
 TEST(JoinCore, FailedWriteNamesTheStretch) {
-    struct Case { long after; int id; };
+    struct Case {
+        long after;
+        int id;
+    };
     // Local header at 0 (30 + 15 name bytes), then its 700 data bytes deflated.
     for (Case c : {Case{10, ZM_LocalWriteError}, Case{50, ZM_DataReadError}}) {
         MemoryVolumes io(zipwrite::buildSpanned(ThreeFiles(), zipwrite::SpanOptions{}));

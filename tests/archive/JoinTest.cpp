@@ -59,8 +59,8 @@ TEST(Join, NumberedSetListedAsLastVolume) {
     for (unsigned n = 1; n <= 3; ++n) EXPECT_EQ(ts::ReadFile(set.Volume(n)), fx::Str(set.volumes[n - 1]));
 
     // Copying notes reach the event only.
-    std::vector<Report> copying = {{0, "Copying: docs\\readme.txt", 0}, {0, "Copying: raw.bin", 0},
-                                 {0, "Copying: last.txt", 0}};
+    std::vector<Report> copying = {
+        {0, "Copying: docs\\readme.txt", 0}, {0, "Copying: raw.bin", 0}, {0, "Copying: last.txt", 0}};
     EXPECT_EQ(messages, copying);
     EXPECT_EQ(zip.ErrCode(), 0);
     EXPECT_EQ(zip.Message(), "");

@@ -167,8 +167,8 @@ TEST_F(ListTest, OemNamesAreConvertedByHostAndCodePage) {
         CPOpts page;
         bool converted;
     } cases[] = {
-        {0, 20, cpAUTO, true},    {6, 20, cpAUTO, true},  {11, 50, cpAUTO, true}, {11, 20, cpAUTO, false},
-        {3, 20, cpAUTO, false},   {0, 20, cpNone, false}, {3, 20, cpOEM, true},   {11, 20, cpOEM, true},
+        {0, 20, cpAUTO, true},  {6, 20, cpAUTO, true},  {11, 50, cpAUTO, true}, {11, 20, cpAUTO, false},
+        {3, 20, cpAUTO, false}, {0, 20, cpNone, false}, {3, 20, cpOEM, true},   {11, 20, cpOEM, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.host) + "/" + std::to_string(c.madeBy) + "/" + std::to_string(c.page));
@@ -177,7 +177,9 @@ TEST_F(ListTest, OemNamesAreConvertedByHostAndCodePage) {
         a.entries[0].host = c.host;
         a.entries[0].madeBy = c.madeBy;
         a.entries[0].comment = "gr\x81n";
-        a.comment = "\x81" "ber";
+        a.comment =
+            "\x81"
+            "ber";
         Lister l;
         l.zip.CodePage = c.page;
         l.zip.SetFileName(Save("oem.zip", zipwrite::build(a)));
@@ -224,26 +226,40 @@ std::vector<Damage> Damages() {
         {"ten bytes", [] { return Bytes(10, 'z'); }, {11036}, 0},
         {"third signature",
          [] { return Damaged([](Bytes& b, const zipwrite::Layout& l) { b[l.centralHeaders[2].offset + 2] = 9; }); },
-         {11015}, 2},
+         {11015},
+         2},
         {"name runs out",
-         [] { return Damaged([](Bytes& b, const zipwrite::Layout& l) { Patch16(b, l.centralHeaders[2].offset + 28, 999); }); },
-         {11017}, 2},
+         [] {
+             return Damaged(
+                 [](Bytes& b, const zipwrite::Layout& l) { Patch16(b, l.centralHeaders[2].offset + 28, 999); });
+         },
+         {11017},
+         2},
         {"comment runs out",
-         [] { return Damaged([](Bytes& b, const zipwrite::Layout& l) { Patch16(b, l.centralHeaders[2].offset + 32, 999); }); },
-         {11022}, 3},
+         [] {
+             return Damaged(
+                 [](Bytes& b, const zipwrite::Layout& l) { Patch16(b, l.centralHeaders[2].offset + 32, 999); });
+         },
+         {11022},
+         3},
         {"too many entries",
          [] { return Damaged([](Bytes& b, const zipwrite::Layout& l) { Patch16(b, l.endRecord.offset + 10, 4); }); },
-         {11013}, 3},
+         {11013},
+         3},
         {"directory before the start",
-         [] { return Damaged([](Bytes& b, const zipwrite::Layout& l) { Patch16(b, l.endRecord.offset + 14, 0x7000); }); },
-         {10203, 10201}, 0},
+         [] {
+             return Damaged([](Bytes& b, const zipwrite::Layout& l) { Patch16(b, l.endRecord.offset + 14, 0x7000); });
+         },
+         {10203, 10201},
+         0},
         {"first file of a set",
          [] {
              zipwrite::SpanOptions opt;
              opt.volumeSize = 200;
              return zipwrite::buildSpanned(fx::Plain(6), opt).front();
          },
-         {11045}, 0},
+         {11045},
+         0},
     };
 }
 

@@ -83,8 +83,8 @@ TEST(Messages, ExceptionsCarryTheirFormattedText) {
         int id;
         bool display;
     } cases[] = {
-        {EZipBuilder(11038, 3), "This is the 3th disk in a backup set,\nplease insert the last disk of this set",
-         11038, true},
+        {EZipBuilder(11038, 3), "This is the 3th disk in a backup set,\nplease insert the last disk of this set", 11038,
+         true},
         {EZipBuilder(11004, "C:\\"), "Drive C:\\ is NOT defined", 11004, true},
         {EZipBuilder(11003, String("1:\\")), "Not a valid drive: 1:\\", 11003, true},
         {EZipBuilder(11007, false), "User canceled operation", 11007, false},

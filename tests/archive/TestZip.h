@@ -60,7 +60,7 @@ public:
 
 // One report as OnMessage saw it.
 struct Report {
-    int eventCode;    // the event's ErrCode argument
+    int eventCode;  // the event's ErrCode argument
     std::string text;
     int errCodeSeen;  // the component's ErrCode while the event ran
     bool operator==(const Report& o) const {

@@ -31,7 +31,8 @@ int ListBytes(const Bytes& b, ZipDirList& out) {
         ZipEndSearch s = FindEndRecord(raw);
         if (!s.found) return ZM_NotAZip;
         BufferedSource src(raw, 64);  // small blocks: many refills
-        const CentralExtent dir = LocateCentralDirectory(raw, s.zipEndOffset - s.record.CommentLength - ZipEndSize, s.record);
+        const CentralExtent dir =
+            LocateCentralDirectory(raw, s.zipEndOffset - s.record.CommentLength - ZipEndSize, s.record);
         if (!src.Seek(dir.foundStart)) return ZM_ListSeekError;
         OneVolume hooks;
         ReadCentralDirectory(src, static_cast<unsigned>(dir.totalEntries), out, hooks);
@@ -150,11 +151,10 @@ TEST(EndRecord, OnlyZeroPaddingToABlockIsNotGarbage) {
         Bytes tail;
         bool garbage;
     } cases[] = {
-        {4093, {0, 0, 0}, false},           // padded to 4096
-        {4093, {0, 7, 0}, true},            // not all zero
-        {4093, {1, 2, 3}, true},
-        {4092, {0, 0, 0}, true},            // 4095: not a block
-        {3584, Bytes(512, 0), true},        // a whole block of zeros is too much
+        {4093, {0, 0, 0}, false},                               // padded to 4096
+        {4093, {0, 7, 0}, true},                                // not all zero
+        {4093, {1, 2, 3}, true},      {4092, {0, 0, 0}, true},  // 4095: not a block
+        {3584, Bytes(512, 0), true},                            // a whole block of zeros is too much
         {3585, Bytes(511, 0), false},
     };
     for (const Case& c : cases) {
@@ -269,14 +269,16 @@ TEST(CentralDirectory, DamageEndsTheListingWithItsIdKeepingEarlierEntries) {
     } cases[] = {
         {"third signature", [](Bytes& b, const zipwrite::Layout& l) { b[l.centralHeaders[2].offset] = 'X'; },
          ZM_CentralSigError, 2},
-        {"third name runs out", [](Bytes& b, const zipwrite::Layout& l) { Put16(b, l.centralHeaders[2].offset + 28, 60000); },
+        {"third name runs out",
+         [](Bytes& b, const zipwrite::Layout& l) { Put16(b, l.centralHeaders[2].offset + 28, 60000); },
          ZM_CentralNameError, 2},
-        {"third comment runs out", [](Bytes& b, const zipwrite::Layout& l) { Put16(b, l.centralHeaders[2].offset + 32, 60000); },
+        {"third comment runs out",
+         [](Bytes& b, const zipwrite::Layout& l) { Put16(b, l.centralHeaders[2].offset + 32, 60000); },
          ZM_FileCommentError, 3},
         {"more entries than headers", [](Bytes& b, const zipwrite::Layout& l) { Put16(b, l.endRecord.offset + 10, 9); },
          ZM_CentralReadError, 3},
-        {"directory before the file", [](Bytes& b, const zipwrite::Layout& l) { Put16(b, l.endRecord.offset + 14, 0x7FFF); },
-         ZM_ListSeekError, 0},
+        {"directory before the file",
+         [](Bytes& b, const zipwrite::Layout& l) { Put16(b, l.endRecord.offset + 14, 0x7FFF); }, ZM_ListSeekError, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -349,8 +351,8 @@ TEST(BufferedSource, ReadsWhatTheFileHolds) {
         int64_t pos;
         size_t len;
         size_t got;
-    } cases[] = {{0, 10, 10},   {60, 10, 10},  {5, 200, 200}, {990, 50, 10},
-                 {1000, 5, 0},  {5000, 5, 0},  {63, 1, 1},    {0, 1000, 1000}};
+    } cases[] = {{0, 10, 10},  {60, 10, 10}, {5, 200, 200}, {990, 50, 10},
+                 {1000, 5, 0}, {5000, 5, 0}, {63, 1, 1},    {0, 1000, 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pos);
         ASSERT_TRUE(src.Seek(c.pos));

@@ -28,8 +28,7 @@ void AskForPicture(const std::string& step, HWND window) {
     MoveFileA(part.c_str(), (shots + "\\" + step + ".req").c_str());
     std::printf("picture %s (%s)\n", step.c_str(), area.c_str());
     std::fflush(stdout);
-    if (!ts::WaitUntil([&] { return ts::FileExists(done); }, 60000, 50))
-        std::printf("  no picture was taken\n");
+    if (!ts::WaitUntil([&] { return ts::FileExists(done); }, 60000, 50)) std::printf("  no picture was taken\n");
 }
 
 bool Check(bool ok, const std::string& what) {
@@ -49,12 +48,14 @@ int main(int argc, char** argv) {
     shots = argv[3];
     const road::Mode mode = argc == 5 ? road::Mode::Watch : road::Mode::Drive;
     if (mode == road::Mode::Watch)
-        std::printf("Press \"Install\", then \"Finished\"; end the screen saver with the mouse, then close its "
-                    "settings window.\n");
+        std::printf(
+            "Press \"Install\", then \"Finished\"; end the screen saver with the mouse, then close its "
+            "settings window.\n");
     bool ok = true;
 
     road::SetupSeen setup = road::RunSetup(dist, mode, AskForPicture);
-    ok &= Check(setup.error.empty(), "setup.exe ran: " + (setup.error.empty() ? "window, install, finish" : setup.error));
+    ok &=
+        Check(setup.error.empty(), "setup.exe ran: " + (setup.error.empty() ? "window, install, finish" : setup.error));
     std::printf("        caption \"%s\"\n        welcome \"%s\"\n", setup.caption.c_str(), setup.welcome.c_str());
     for (const std::string& box : setup.boxes) std::printf("        message box \"%s\"\n", box.c_str());
     ok &= Check(setup.boxes.empty(), "no message boxes during the install");

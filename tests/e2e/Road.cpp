@@ -11,7 +11,9 @@ namespace road {
 namespace {
 
 // How long a step may take: a program answers at once; a person takes time.
-DWORD Patience(Mode mode, DWORD driven) { return mode == Mode::Drive ? driven : 3600 * 1000; }
+DWORD Patience(Mode mode, DWORD driven) {
+    return mode == Mode::Drive ? driven : 3600 * 1000;
+}
 
 const DWORD kPaintMs = 700;  // lets a window that just showed paint itself
 
@@ -130,9 +132,13 @@ bool EndByMouse(HANDLE process, DWORD timeoutMs) {
     return false;
 }
 
-std::string BasePath(const std::string& scr) { return scr.substr(0, scr.size() < 4 ? 0 : scr.size() - 4); }
+std::string BasePath(const std::string& scr) {
+    return scr.substr(0, scr.size() < 4 ? 0 : scr.size() - 4);
+}
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, path.find_last_of('\\'));
+}
 
 ts::Process Start(const std::string& exe, const std::string& args, const std::string& dir, std::string* error) {
     try {

@@ -46,7 +46,8 @@ private:
         for (const std::string& b : bases_) {
             for (const char* end : {".scr", ".exe", ".bmp", "c.exe", " Uninstall.exe", " Uninstall.lst"})
                 DeleteFileA(InWindows(b + end).c_str());
-            const std::string entry = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + b + " (screen saver)";
+            const std::string entry =
+                "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + b + " (screen saver)";
             RegDeleteKeyA(HKEY_LOCAL_MACHINE, entry.c_str());
         }
         ts::RemoveTree(InWindows(kExtraDir));
@@ -99,7 +100,9 @@ struct Case {
     const char* split;  // extra mksaver options
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class WholeRoad : public ::testing::TestWithParam<Case> {};
 
@@ -113,7 +116,8 @@ int MakeExtraFolder(const ts::TempDir& dir) {
     ts::WriteFile(dir / "extra\\levels\\deep.txt", "one level down");
     int files = 2;
     for (int i = 0; i < 40; ++i, ++files)
-        ts::WriteFile(dir / ("extra\\part" + std::to_string(i) + ".dat"), std::string(3000 + i * 97, char('a' + i % 26)));
+        ts::WriteFile(dir / ("extra\\part" + std::to_string(i) + ".dat"),
+                      std::string(3000 + i * 97, char('a' + i % 26)));
     return files;
 }
 
@@ -127,9 +131,9 @@ TEST_P(WholeRoad, PackagedInstalledShownAndConfigured) {
 
     // Package.
     std::string args = std::string("--name \"") + c.name + "\" --nt-name \"" + c.ntName + "\" --program \"" +
-                       in.ribbons + "\" --launcher \"" + in.launcher + "\" --setup \"" + in.setup +
-                       "\" --unzdll \"" + in.unzdll + "\" --dir \"" + kExtraDir + "=" + (work / "extra") +
-                       "\" --out \"" + (work / "dist") + "\" " + c.split +
+                       in.ribbons + "\" --launcher \"" + in.launcher + "\" --setup \"" + in.setup + "\" --unzdll \"" +
+                       in.unzdll + "\" --dir \"" + kExtraDir + "=" + (work / "extra") + "\" --out \"" +
+                       (work / "dist") + "\" " + c.split +
                        (c.bitmap ? " --bitmap \"" + in.bitmap + "\"" : " --configurator \"" + in.ribbons + "\"");
     ts::Process mksaver = ts::Process::Start(in.mksaver, args);
     ASSERT_TRUE(mksaver.Wait(60000));
@@ -143,8 +147,8 @@ TEST_P(WholeRoad, PackagedInstalledShownAndConfigured) {
     }
     ASSERT_EQ(setup.error, "");
     EXPECT_EQ(setup.caption, std::string(c.name) + " Setup");
-    EXPECT_EQ(setup.welcome, "Welcome to the " + std::string(c.name) +
-                                 " setup program. This program will install " + installed + " on your computer.");
+    EXPECT_EQ(setup.welcome, "Welcome to the " + std::string(c.name) + " setup program. This program will install " +
+                                 installed + " on your computer.");
     EXPECT_TRUE(setup.boxes.empty()) << setup.boxes.front();
     EXPECT_EQ(setup.barMax, 3 + extraFiles + 1);
     EXPECT_EQ(setup.barPos, setup.barMax);
@@ -152,8 +156,7 @@ TEST_P(WholeRoad, PackagedInstalledShownAndConfigured) {
     const std::string companion = c.bitmap ? ".bmp" : "c.exe";
     EXPECT_EQ(ts::ReadFile(InWindows(installed + ".scr")), ts::ReadFile(in.launcher));
     EXPECT_EQ(ts::ReadFile(InWindows(installed + ".exe")), ts::ReadFile(in.ribbons));
-    EXPECT_EQ(ts::ReadFile(InWindows(installed + companion)),
-              ts::ReadFile(c.bitmap ? in.bitmap : in.ribbons));
+    EXPECT_EQ(ts::ReadFile(InWindows(installed + companion)), ts::ReadFile(c.bitmap ? in.bitmap : in.ribbons));
     // The set carries one name only: the list name on Windows 98, the NT name on NT.
     const std::string other = c.nt ? c.name : c.ntName;
     for (const char* end : {".scr", ".exe", ".bmp", "c.exe"})
@@ -197,11 +200,10 @@ TEST_P(WholeRoad, PackagedInstalledShownAndConfigured) {
 
 INSTANTIATE_TEST_SUITE_P(
     Families, WholeRoad,
-    ::testing::Values(
-        Case{"Win98Bitmap", "win98", false, "E2eRib", "E2e Ribbons Deluxe", true, ""},
-        Case{"Win10BitmapSpanned", "win10", true, "E2eRib", "E2e Ribbons Deluxe", true, "--span 64k"},
-        Case{"Win10Configurator", "win10", true, "E2eRib", "E2e Ribbons Deluxe", false, ""},
-        Case{"Win98Configurator", "win98", false, "E2e Rib98", "E2e Ribbons NT", false, "--span 200k"}),
+    ::testing::Values(Case{"Win98Bitmap", "win98", false, "E2eRib", "E2e Ribbons Deluxe", true, ""},
+                      Case{"Win10BitmapSpanned", "win10", true, "E2eRib", "E2e Ribbons Deluxe", true, "--span 64k"},
+                      Case{"Win10Configurator", "win10", true, "E2eRib", "E2e Ribbons Deluxe", false, ""},
+                      Case{"Win98Configurator", "win98", false, "E2e Rib98", "E2e Ribbons NT", false, "--span 200k"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 }  // namespace

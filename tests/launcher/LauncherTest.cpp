@@ -80,7 +80,9 @@ HWND SettingsWindow(DWORD pid) {
     return ts::WaitForTopLevel(pid, "TfrmSettings", "Screen Saver Settings", kWait);
 }
 
-void CloseLikeAUser(HWND window) { PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+void CloseLikeAUser(HWND window) {
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
 
 enum class Mode { Show, Configure, Silent };
 
@@ -98,9 +100,7 @@ TEST_P(ModeArgument, PicksTheMode) {
     std::string companion = saver.AddProgram("OCEAN.exe", 0, 0);
     ts::Process p = saver.LaunchRaw("\"" + saver.Scr() + "\" " + GetParam().commandLine);
     switch (GetParam().mode) {
-    case Mode::Show:
-        EXPECT_TRUE(WaitForStart(companion));
-        break;
+    case Mode::Show: EXPECT_TRUE(WaitForStart(companion)); break;
     case Mode::Configure: {
         ts::MessageBoxInfo box;
         ASSERT_TRUE(ts::AnswerMessageBox(p.Id(), "OK", kWait, &box));
@@ -109,10 +109,12 @@ TEST_P(ModeArgument, PicksTheMode) {
     }
     case Mode::Silent: {
         bool boxSeen = false;
-        ts::WaitUntil([&] {
-            boxSeen = boxSeen || !ts::MessageBoxes(p.Id()).empty();
-            return !p.Running();
-        }, kWait);
+        ts::WaitUntil(
+            [&] {
+                boxSeen = boxSeen || !ts::MessageBoxes(p.Id()).empty();
+                return !p.Running();
+            },
+            kWait);
         EXPECT_FALSE(boxSeen);
         EXPECT_TRUE(Starts(companion).empty());
         break;
@@ -122,16 +124,17 @@ TEST_P(ModeArgument, PicksTheMode) {
     EXPECT_EQ(p.ExitCode(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Launcher, ModeArgument,
-    ::testing::Values(ArgumentCase{"/S", Mode::Show}, ArgumentCase{"/save", Mode::Show},
-                      ArgumentCase{"/sx 99", Mode::Show}, ArgumentCase{"/C", Mode::Configure},
-                      ArgumentCase{"\"/c\"", Mode::Configure}, ArgumentCase{"/c:1234", Mode::Configure},
-                      ArgumentCase{"/c 1234", Mode::Configure}, ArgumentCase{"/cfg", Mode::Configure},
-                      ArgumentCase{"\"\" /c", Mode::Configure}, ArgumentCase{"-s", Mode::Silent},
-                      ArgumentCase{"s", Mode::Silent}, ArgumentCase{"/", Mode::Silent},
-                      ArgumentCase{"/p 1234", Mode::Silent}, ArgumentCase{"/a 1234", Mode::Silent},
-                      ArgumentCase{"\"\"", Mode::Silent}, ArgumentCase{"", Mode::Silent}));
+INSTANTIATE_TEST_SUITE_P(Launcher, ModeArgument,
+                         ::testing::Values(ArgumentCase{"/S", Mode::Show}, ArgumentCase{"/save", Mode::Show},
+                                           ArgumentCase{"/sx 99", Mode::Show}, ArgumentCase{"/C", Mode::Configure},
+                                           ArgumentCase{"\"/c\"", Mode::Configure},
+                                           ArgumentCase{"/c:1234", Mode::Configure},
+                                           ArgumentCase{"/c 1234", Mode::Configure},
+                                           ArgumentCase{"/cfg", Mode::Configure},
+                                           ArgumentCase{"\"\" /c", Mode::Configure}, ArgumentCase{"-s", Mode::Silent},
+                                           ArgumentCase{"s", Mode::Silent}, ArgumentCase{"/", Mode::Silent},
+                                           ArgumentCase{"/p 1234", Mode::Silent}, ArgumentCase{"/a 1234", Mode::Silent},
+                                           ArgumentCase{"\"\"", Mode::Silent}, ArgumentCase{"", Mode::Silent}));
 
 TEST(Launcher, ShowModeRunsTheCompanionWithNoArgumentsInOurCurrentDirectory) {
     SaverFolder saver;

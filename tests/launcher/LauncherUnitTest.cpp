@@ -25,21 +25,22 @@ TEST_P(Split, FollowsOurRules) {
     EXPECT_EQ(args, GetParam().args);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, Split,
-    ::testing::Values(SplitCase{"", {}}, SplitCase{"prog", {}}, SplitCase{"prog /s", {"/s"}},
-                      SplitCase{"\"C:\\a b\\x.scr\" /c 1234", {"/c", "1234"}},
-                      SplitCase{"prog \"/c\"", {"/c"}},
-                      SplitCase{"prog \"\"", {}},                       // a lone pair is skipped
-                      SplitCase{"prog \"\" /s", {"/s"}},                // ...also before an argument
-                      SplitCase{"prog \"\"\"\"  \"\"/s", {"/s"}},       // ...however many
-                      SplitCase{"prog a\"\"b", {"ab"}},                 // but not inside one
-                      SplitCase{"prog \"a b\"c d", {"a bc", "d"}},      // quotes dropped, blanks kept
-                      SplitCase{"prog \"open to the end", {"open to the end"}},
-                      SplitCase{"prog\t/s\x01x\x1f" "y", {"/s", "x", "y"}},  // control characters separate
-                      SplitCase{"prog \xe9t\xe9", {"\xe9t\xe9"}},       // high characters do not
-                      SplitCase{"\"\"prog /p 99", {"/p", "99"}},
-                      SplitCase{"  prog   /s  ", {"/s"}}));
+INSTANTIATE_TEST_SUITE_P(CommandLine, Split,
+                         ::testing::Values(SplitCase{"", {}}, SplitCase{"prog", {}}, SplitCase{"prog /s", {"/s"}},
+                                           SplitCase{"\"C:\\a b\\x.scr\" /c 1234", {"/c", "1234"}},
+                                           SplitCase{"prog \"/c\"", {"/c"}},
+                                           SplitCase{"prog \"\"", {}},                   // a lone pair is skipped
+                                           SplitCase{"prog \"\" /s", {"/s"}},            // ...also before an argument
+                                           SplitCase{"prog \"\"\"\"  \"\"/s", {"/s"}},   // ...however many
+                                           SplitCase{"prog a\"\"b", {"ab"}},             // but not inside one
+                                           SplitCase{"prog \"a b\"c d", {"a bc", "d"}},  // quotes dropped, blanks kept
+                                           SplitCase{"prog \"open to the end", {"open to the end"}},
+                                           SplitCase{"prog\t/s\x01x\x1f"
+                                                     "y",
+                                                     {"/s", "x", "y"}},                 // control characters separate
+                                           SplitCase{"prog \xe9t\xe9", {"\xe9t\xe9"}},  // high characters do not
+                                           SplitCase{"\"\"prog /p 99", {"/p", "99"}},
+                                           SplitCase{"  prog   /s  ", {"/s"}}));
 
 TEST(CommandLine, ParamStrPastTheEndIsEmpty) {
     CommandLine c("prog /s");
@@ -49,9 +50,8 @@ TEST(CommandLine, ParamStrPastTheEndIsEmpty) {
 }
 
 TEST(CommandLine, ModeArgumentLowersAsciiAndKeepsTwoCharacters) {
-    const std::pair<String, String> cases[] = {{"/S", "/s"},     {"/save", "/s"}, {"/Cfg", "/c"}, {"s", "s"},
-                                               {"", ""},         {"-S", "-s"},    {"\xc9Z", "\xc9z"},
-                                               {"/\xc7", "/\xc7"}};
+    const std::pair<String, String> cases[] = {{"/S", "/s"}, {"/save", "/s"}, {"/Cfg", "/c"},     {"s", "s"},
+                                               {"", ""},     {"-S", "-s"},    {"\xc9Z", "\xc9z"}, {"/\xc7", "/\xc7"}};
     for (const auto& c : cases) EXPECT_EQ(ModeArgument(c.first), c.second) << c.first;
 }
 
@@ -94,16 +94,17 @@ TEST_P(Ended, FollowsTheProcessNotItsExitCode) {
 }
 
 const DWORD kQuery = PROCESS_QUERY_INFORMATION;
-INSTANTIATE_TEST_SUITE_P(
-    Companion, Ended,
-    ::testing::Values(EndCase{"run.exe", 30000, 0, kQuery | SYNCHRONIZE, false},
-                      EndCase{"zero.exe", 0, 0, kQuery | SYNCHRONIZE, true},
-                      EndCase{"still.exe", 0, STILL_ACTIVE, kQuery | SYNCHRONIZE, true},
-                      // Without the right to wait, the exit code decides.
-                      EndCase{"runq.exe", 30000, 0, kQuery, false},
-                      EndCase{"oneq.exe", 0, 1, kQuery, true}));
+INSTANTIATE_TEST_SUITE_P(Companion, Ended,
+                         ::testing::Values(EndCase{"run.exe", 30000, 0, kQuery | SYNCHRONIZE, false},
+                                           EndCase{"zero.exe", 0, 0, kQuery | SYNCHRONIZE, true},
+                                           EndCase{"still.exe", 0, STILL_ACTIVE, kQuery | SYNCHRONIZE, true},
+                                           // Without the right to wait, the exit code decides.
+                                           EndCase{"runq.exe", 30000, 0, kQuery, false},
+                                           EndCase{"oneq.exe", 0, 1, kQuery, true}));
 
-TEST(Companion, NoHandleCountsAsEnded) { EXPECT_TRUE(CompanionEnded(nullptr)); }
+TEST(Companion, NoHandleCountsAsEnded) {
+    EXPECT_TRUE(CompanionEnded(nullptr));
+}
 
 TEST(Companion, StartProgramNeedsAnExistingFileAndSearchesNoPath) {
     EXPECT_FALSE(StartProgram("C:\\no such folder\\OCEAN.exe"));
@@ -157,11 +158,11 @@ TEST_P(LongPath, WhatCannotBeResolvedStaysAsGiven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, LongPath, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "SystemCall" : "Walk";
-                         });
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "SystemCall" : "Walk"; });
 
-UINT_PTR WINAPI RefuseTimer(HWND, UINT_PTR, UINT, TIMERPROC) { return 0; }
+UINT_PTR WINAPI RefuseTimer(HWND, UINT_PTR, UINT, TIMERPROC) {
+    return 0;
+}
 
 // Show mode without a timer: the error box, then the quit request, instead
 // of a launcher that would never notice its companion's end.

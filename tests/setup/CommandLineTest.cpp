@@ -34,7 +34,11 @@ TEST(ParseCommandLine, ReadsEachSwitchInAnyCaseWithSlashOrDash) {
 }
 
 TEST(ParseCommandLine, NamesTheFirstArgumentItDoesNotKnow) {
-    struct Case { const char* line; const char* bad; bool silent; };
+    struct Case {
+        const char* line;
+        const char* bad;
+        bool silent;
+    };
     const Case cases[] = {
         {"setup.exe /VERYSILENT /LOG=x", "/VERYSILENT", false},
         {"setup.exe /S /quiet /other", "/quiet", true},

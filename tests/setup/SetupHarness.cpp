@@ -11,7 +11,9 @@ void SetSetupOs(Os os) {
     ASSERT_TRUE(ts::SetWineVersion("setup.exe", os == Os::Win98 ? "win98" : os == Os::WinNT ? "win10" : "win31"));
 }
 
-void ClearSetupOs() { ts::SetWineVersion("setup.exe", ""); }
+void ClearSetupOs() {
+    ts::SetWineVersion("setup.exe", "");
+}
 
 void SetProgramOs(const std::string& exeName, Os os) {
     ASSERT_TRUE(ts::SetWineVersion(exeName, os == Os::Win98 ? "win98" : os == Os::WinNT ? "win10" : "win31"));
@@ -30,8 +32,12 @@ UnseenRun RunUnseen(const std::string& exe, const std::string& args, const std::
     return run;
 }
 
-std::string UninstallerOf(const std::string& saverBase) { return saverBase + " Uninstall.exe"; }
-std::string RecordOf(const std::string& saverBase) { return saverBase + " Uninstall.lst"; }
+std::string UninstallerOf(const std::string& saverBase) {
+    return saverBase + " Uninstall.exe";
+}
+std::string RecordOf(const std::string& saverBase) {
+    return saverBase + " Uninstall.lst";
+}
 std::string UninstallKeyOf(const std::string& saverBase) {
     return "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + saverBase + " (screen saver)";
 }
@@ -62,7 +68,9 @@ Distribution::Distribution(bool withUnzDll) : dir_("h6setup") {
     if (withUnzDll) ts::CopyFile(UnzDll, dir_ / "UNZDLL.DLL");
 }
 
-void Distribution::List(const std::string& bytes) const { ts::WriteFile(dir_ / "setup.lst", bytes); }
+void Distribution::List(const std::string& bytes) const {
+    ts::WriteFile(dir_ / "setup.lst", bytes);
+}
 
 void Distribution::ListLines(const std::vector<std::string>& lines) const {
     std::string text;
@@ -77,7 +85,9 @@ void Distribution::Archive(const std::string& line, const std::vector<zipwrite::
     ts::WriteFile(dir_ / ("_" + line + ".dat"), ZipBytes(entries));
 }
 
-void Distribution::File(const std::string& name, const std::string& bytes) const { ts::WriteFile(dir_ / name, bytes); }
+void Distribution::File(const std::string& name, const std::string& bytes) const {
+    ts::WriteFile(dir_ / name, bytes);
+}
 
 SetupRun::SetupRun(const Distribution& dist) : SetupRun(dist.Path("setup.exe"), dist.Dir()) {}
 
@@ -95,10 +105,18 @@ HWND SetupRun::WaitForWindow(DWORD timeoutMs) {
     return form_;
 }
 
-HWND SetupRun::Button(const std::string& caption) const { return FindChild(form_, "Button", caption); }
-HWND SetupRun::Bar() const { return FindChild(form_, PROGRESS_CLASSA); }
-HWND SetupRun::Label() const { return FindChild(form_, "Static"); }
-std::string SetupRun::Welcome() const { return ts::WindowText(Label()); }
+HWND SetupRun::Button(const std::string& caption) const {
+    return FindChild(form_, "Button", caption);
+}
+HWND SetupRun::Bar() const {
+    return FindChild(form_, PROGRESS_CLASSA);
+}
+HWND SetupRun::Label() const {
+    return FindChild(form_, "Static");
+}
+std::string SetupRun::Welcome() const {
+    return ts::WindowText(Label());
+}
 
 POINT SetupRun::Place(HWND child) const {
     RECT r = ts::WindowRect(child);
@@ -118,7 +136,9 @@ void SetupRun::PressEnter() const {
     PostMessageA(form_, WM_KEYUP, VK_RETURN, 0xC0000001);
 }
 
-void SetupRun::CloseWindow() const { PostMessageA(form_, WM_SYSCOMMAND, SC_CLOSE, 0); }
+void SetupRun::CloseWindow() const {
+    PostMessageA(form_, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
 
 // Presses OK on one open box of the program, if there is one.
 static bool answerOne(DWORD pid, std::vector<std::string>* texts) {

@@ -35,8 +35,7 @@ struct UnseenRun {
     bool sawWindow = false;
 };
 // Starts `exe` with `args` in `dir`, watches for visible windows until it ends.
-UnseenRun RunUnseen(const std::string& exe, const std::string& args, const std::string& dir,
-                    DWORD timeoutMs = 60000);
+UnseenRun RunUnseen(const std::string& exe, const std::string& args, const std::string& dir, DWORD timeoutMs = 60000);
 
 // Where an install leaves the uninstaller and its record; the registry key
 // of its entry in the list of installed programs (below HKLM).

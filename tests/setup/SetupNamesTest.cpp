@@ -4,7 +4,11 @@
 #include "setup/SetupNames.h"
 
 TEST(LineTail, DropsALeadingCountWhateverItHolds) {
-    struct Case { const char* line; size_t skip; const char* tail; };
+    struct Case {
+        const char* line;
+        size_t skip;
+        const char* tail;
+    };
     const Case cases[] = {
         {"12345Aquarium", 5, "Aquarium"},
         {"     Aquarium", 5, "Aquarium"},
@@ -19,7 +23,10 @@ TEST(LineTail, DropsALeadingCountWhateverItHolds) {
 }
 
 TEST(IsFolderBelow, RefusesEveryWayOutOfTheWindowsDirectory) {
-    struct Case { const char* line; bool below; };
+    struct Case {
+        const char* line;
+        bool below;
+    };
     const Case cases[] = {
         {"", true},  // the Windows directory itself
         {"data", true},
@@ -68,11 +75,13 @@ TEST(FolderLevels, ListsEachLevelFromTheOutermost) {
 }
 
 TEST(IsBareName, AcceptsOnlyNamesThatStayInTheirFolder) {
-    struct Case { const char* name; bool bare; };
+    struct Case {
+        const char* name;
+        bool bare;
+    };
     const Case cases[] = {
-        {"Aquarium Deluxe", true}, {"", true},      {"a.b", true},    {"..", false},
-        {".", false},              {"a\\b", false}, {"a/b", false},   {"..\\x", false},
-        {"C:x", false},            {"x:s", false},
+        {"Aquarium Deluxe", true}, {"", true},     {"a.b", true},    {"..", false},  {".", false},
+        {"a\\b", false},           {"a/b", false}, {"..\\x", false}, {"C:x", false}, {"x:s", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsBareName(c.name), c.bare) << c.name;
 }

@@ -9,7 +9,10 @@ namespace {
 const Strings kAquarium = {"12345Aquarium", "1234567Aquarium Deluxe", "free text"};
 
 TEST_F(SetupTest, WelcomeNamesTheSaverAndTheWindowKeepsItsDesign) {
-    struct Case { Os os; const char* installs; };
+    struct Case {
+        Os os;
+        const char* installs;
+    };
     const Case cases[] = {{Os::Win98, "Aquarium"}, {Os::WinNT, "Aquarium Deluxe"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.installs);
@@ -103,22 +106,56 @@ TEST_F(SetupTest, ListLinesSplitOnAnyBreakAndEndAtNul) {
     };
     const std::string nul(1, '\0');
     const Case cases[] = {
-        {"CR only", "12345Ocean\r1234567Deep Ocean\rfree\rh6lineA\rend\r", Os::WinNT, "Ocean", "Deep Ocean",
-         {"h6lineA"}, {}},
-        {"LF only", "12345Ocean\n1234567Deep Ocean\nfree\nh6lineA\nh6lineB\nend", Os::WinNT, "Ocean",
-         "Deep Ocean", {"h6lineA", "h6lineB"}, {}},
-        {"mixed", "12345Ocean\r\n1234567Deep\rfree\nh6lineA\r\nend\n", Os::WinNT, "Ocean", "Deep",
-         {"h6lineA"}, {}},
-        {"empty middle line", "12345Ocean\r\n1234567Deep\r\n\r\nh6lineA\r\nend\r\n", Os::WinNT, "Ocean", "Deep",
-         {"h6lineA"}, {}},
-        {"ends with an empty line", "12345Ocean\r\nnt\r\nfree\r\nh6lineA\r\n\r\n", Os::Win98, "Ocean", "Ocean",
-         {"h6lineA"}, {}},
-        {"final break adds no line", "12345Ocean\r\nnt\r\nfree\r\nh6lineA\r\n", Os::Win98, "Ocean", "Ocean",
-         {}, {"h6lineA"}},
-        {"text after NUL", "12345Oce" + nul + "an\r\nnt\r\nfree\r\nh6lineA\r\n", Os::Win98, "Oce", "Oce", {},
+        {"CR only",
+         "12345Ocean\r1234567Deep Ocean\rfree\rh6lineA\rend\r",
+         Os::WinNT,
+         "Ocean",
+         "Deep Ocean",
+         {"h6lineA"},
+         {}},
+        {"LF only",
+         "12345Ocean\n1234567Deep Ocean\nfree\nh6lineA\nh6lineB\nend",
+         Os::WinNT,
+         "Ocean",
+         "Deep Ocean",
+         {"h6lineA", "h6lineB"},
+         {}},
+        {"mixed", "12345Ocean\r\n1234567Deep\rfree\nh6lineA\r\nend\n", Os::WinNT, "Ocean", "Deep", {"h6lineA"}, {}},
+        {"empty middle line",
+         "12345Ocean\r\n1234567Deep\r\n\r\nh6lineA\r\nend\r\n",
+         Os::WinNT,
+         "Ocean",
+         "Deep",
+         {"h6lineA"},
+         {}},
+        {"ends with an empty line",
+         "12345Ocean\r\nnt\r\nfree\r\nh6lineA\r\n\r\n",
+         Os::Win98,
+         "Ocean",
+         "Ocean",
+         {"h6lineA"},
+         {}},
+        {"final break adds no line",
+         "12345Ocean\r\nnt\r\nfree\r\nh6lineA\r\n",
+         Os::Win98,
+         "Ocean",
+         "Ocean",
+         {},
          {"h6lineA"}},
-        {"lines after NUL", "12345Ocean\r\nnt\r\nfree\r\nh6lineA\r\nend" + nul + "\r\nh6lineB\r\nend\r\n", Os::Win98,
-         "Ocean", "Ocean", {"h6lineA"}, {"h6lineB"}},
+        {"text after NUL",
+         "12345Oce" + nul + "an\r\nnt\r\nfree\r\nh6lineA\r\n",
+         Os::Win98,
+         "Oce",
+         "Oce",
+         {},
+         {"h6lineA"}},
+        {"lines after NUL",
+         "12345Ocean\r\nnt\r\nfree\r\nh6lineA\r\nend" + nul + "\r\nh6lineB\r\nend\r\n",
+         Os::Win98,
+         "Ocean",
+         "Ocean",
+         {"h6lineA"},
+         {"h6lineB"}},
         {"one line on 98", "12345Ocean", Os::Win98, "Ocean", "Ocean", {}, {}},
     };
     for (const Case& c : cases) {
@@ -133,8 +170,9 @@ TEST_F(SetupTest, ListLinesSplitOnAnyBreakAndEndAtNul) {
         SetupRun setup(dist);
         open(setup);
         EXPECT_EQ(setup.Caption(), std::string(c.name) + " Setup");
-        EXPECT_EQ(setup.Welcome(), std::string("Welcome to the ") + c.name + " setup program. This program will install " +
-                                       c.installs + " on your computer.");
+        EXPECT_EQ(setup.Welcome(), std::string("Welcome to the ") + c.name +
+                                       " setup program. This program will install " + c.installs +
+                                       " on your computer.");
         EXPECT_TRUE(install(setup).empty());
         EXPECT_TRUE(setup.Quit());
         for (const std::string& d : c.unpacked) EXPECT_EQ(read(d + "\\h6line.txt"), d);
@@ -160,7 +198,13 @@ TEST_F(SetupTest, MissingListIsReportedAndTheProgramEndsUnseen) {
 // A list without the lines the program reads, or one that can't be opened:
 // the class library's error, then the window with what was set before it.
 TEST_F(SetupTest, ListErrorsShowTheLibraryErrorThenTheWindow) {
-    struct Case { const char* what; std::string list; Os os; bool locked; const char* says; };
+    struct Case {
+        const char* what;
+        std::string list;
+        Os os;
+        bool locked;
+        const char* says;
+    };
     const Case cases[] = {
         {"empty list", "", Os::Win98, false, "index"},
         {"one line on NT", "12345Ocean\r\n", Os::WinNT, false, "index"},
@@ -208,8 +252,9 @@ TEST_F(SetupTest, MissingUnzipLibraryIsReportedAtStartAndPerEntry) {
     EXPECT_EQ(setup.Caption(), "h6lib Setup");
     Strings boxes = install(setup);
     Strings expected(5, kNotFound);
-    expected.push_back("5 of 5 files were not installed.\nh6lib.scr\nh6lib.exe\nh6libdir\\a.txt\nh6libdir\\b.txt\n"
-                       "h6libdir\\c.txt");
+    expected.push_back(
+        "5 of 5 files were not installed.\nh6lib.scr\nh6lib.exe\nh6libdir\\a.txt\nh6libdir\\b.txt\n"
+        "h6libdir\\c.txt");
     EXPECT_EQ(boxes, expected);
     EXPECT_EQ(barMax(setup), 6);
     EXPECT_TRUE(setup.Quit());
@@ -251,9 +296,9 @@ TEST_F(SetupTest, FullInstallUnpacksEveryArchiveAndFinishEndsTheProgram) {
 TEST_F(SetupTest, NtRenamingGivesTheSetItsSecondName) {
     struct Case {
         const char* what;
-        Strings members;   // endings present in _data.dat
-        Strings renamed;   // endings found under the NT name afterwards
-        Strings kept;      // endings still under the list name
+        Strings members;  // endings present in _data.dat
+        Strings renamed;  // endings found under the NT name afterwards
+        Strings kept;     // endings still under the list name
         const char* ntLine;
     };
     const Case cases[] = {
@@ -341,10 +386,10 @@ TEST_F(SetupTest, DirectoryLinesChooseTheTargetFolder) {
     struct Case {
         const char* what;
         std::string line;
-        const char* entry;     // the one file of the line's archive, if it has one
-        Strings files;         // below the Windows directory, afterwards
-        Strings boxes;         // what the install reports
-        Strings absent;        // below the Windows directory, afterwards
+        const char* entry;  // the one file of the line's archive, if it has one
+        Strings files;      // below the Windows directory, afterwards
+        Strings boxes;      // what the install reports
+        Strings absent;     // below the Windows directory, afterwards
     };
     const std::string cannot = "Cannot create the folder " + WindowsDir() + "\\";
     const Case cases[] = {
@@ -356,11 +401,18 @@ TEST_F(SetupTest, DirectoryLinesChooseTheTargetFolder) {
         {"a dot", ".", "h6dirs_dot.txt", {"h6dirs_dot.txt"}, {}, {}},
         {"a folder and a dot", "h6dirs_dl\\.", "in.txt", {"h6dirs_dl\\in.txt"}, {}, {}},
         {"one blank", " ", "h6dirs_blank.txt", {"h6dirs_blank.txt"}, {}, {}},
-        {"a file of that name", "h6dirs_file", "h6dirs_x.txt", {"h6dirs_file"},
-         {cannot + "h6dirs_file. Its files are not installed.", "1 of 2 files were not installed.\nh6dirs_file\\h6dirs_x.txt"},
+        {"a file of that name",
+         "h6dirs_file",
+         "h6dirs_x.txt",
+         {"h6dirs_file"},
+         {cannot + "h6dirs_file. Its files are not installed.",
+          "1 of 2 files were not installed.\nh6dirs_file\\h6dirs_x.txt"},
          {"h6dirs_x.txt"}},
         // (No archive: a name with ".." in it can't be made in the distribution.)
-        {"outside the Windows folder", "..\\h6dirs_out", nullptr, {"h6dirs.scr"},
+        {"outside the Windows folder",
+         "..\\h6dirs_out",
+         nullptr,
+         {"h6dirs.scr"},
          {cannot + "..\\h6dirs_out. Its files are not installed.",
           "1 of 2 files were not installed.\n_..\\h6dirs_out.dat"},
          {"..\\h6dirs_out"}},
@@ -401,7 +453,8 @@ TEST_F(SetupTest, FailuresAreCountedAndReportedAtTheEnd) {
     dist.Archive("data", {Stored("h6fail.scr", "s"), badCrc, Stored("h6fail_busy.txt", "new")});
     // A file in use can't be replaced.
     ts::WriteFile(InWindows("h6fail_busy.txt"), "old");
-    HANDLE busy = CreateFileA(InWindows("h6fail_busy.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE busy =
+        CreateFileA(InWindows("h6fail_busy.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(busy, INVALID_HANDLE_VALUE);
     dist.File("_h6fail_bad.dat", "PK\x05\x06 this is no zip archive at all, only text");
     dist.Archive("h6fail_good", {Stored("good.txt", "good")});
@@ -415,8 +468,9 @@ TEST_F(SetupTest, FailuresAreCountedAndReportedAtTheEnd) {
     CloseHandle(busy);
     ASSERT_EQ(boxes.size(), 3u);  // the damaged archive twice, then the report
     EXPECT_EQ(boxes[0], boxes[1]);
-    EXPECT_EQ(boxes.back(), "5 of 8 files were not installed.\n_h6fail_bad.dat\n_h6fail_none.dat\ncrc.txt\n"
-                            "h6fail_busy.txt\nh6fail_tgt\\taken.txt");
+    EXPECT_EQ(boxes.back(),
+              "5 of 8 files were not installed.\n_h6fail_bad.dat\n_h6fail_none.dat\ncrc.txt\n"
+              "h6fail_busy.txt\nh6fail_tgt\\taken.txt");
     EXPECT_EQ(exitCode, 3u);
     EXPECT_EQ(max, 7);
     EXPECT_EQ(read("h6fail_busy.txt"), "old");
@@ -521,7 +575,8 @@ TEST_F(SetupTest, SpannedDataArchiveFromNumberedFiles) {
     Distribution dist;
     dist.ListLines({"12345h6span"});
     zipwrite::saveNumbered(volumes, dist.Path("_data.dat"), true);
-    for (const char* v : {"_d001.dat", "_d002.dat", "_d003.dat", "_data.dat"}) ASSERT_TRUE(ts::FileExists(dist.Path(v)));
+    for (const char* v : {"_d001.dat", "_d002.dat", "_d003.dat", "_data.dat"})
+        ASSERT_TRUE(ts::FileExists(dist.Path(v)));
     int max = 0;
     EXPECT_TRUE(run(dist, Os::Win98, &max).empty());
     EXPECT_EQ(max, 4);

@@ -15,7 +15,9 @@ std::string lower(std::string s) {
     return s;
 }
 
-bool contains(const std::string& text, const std::string& part) { return lower(text).find(lower(part)) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return lower(text).find(lower(part)) != std::string::npos;
+}
 
 std::string shortPath(const std::string& path) {
     char buffer[MAX_PATH] = {};
@@ -27,8 +29,8 @@ std::string shortPath(const std::string& path) {
 std::string pendingRemovals() {
     char buffer[8192] = {};
     DWORD size = sizeof buffer - 2;
-    if (RegGetValueA(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ,
-                     nullptr, buffer, &size) != ERROR_SUCCESS)
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, kSessionManager, "PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
+                     buffer, &size) != ERROR_SUCCESS)
         return "";
     std::string all(buffer, size);
     for (char& c : all)
@@ -115,7 +117,9 @@ private:
     Strings programs_;
 };
 
-const char* osName(Os os) { return os == Os::Win98 ? "Windows 98" : "Windows NT"; }
+const char* osName(Os os) {
+    return os == Os::Win98 ? "Windows 98" : "Windows NT";
+}
 
 TEST_F(Unattended, SilentInstallShowsNothingLogsEveryFileAndRegistersTheSaver) {
     for (Os os : {Os::Win98, Os::WinNT}) {
@@ -126,8 +130,8 @@ TEST_F(Unattended, SilentInstallShowsNothingLogsEveryFileAndRegistersTheSaver) {
         Saver(base);
         Distribution dist;
         dist.ListLines({"12345h6sil", "1234567H6 Silent NT", "free", "h6sil_dir\\deep", "end"});
-        dist.Archive("data", {Stored("h6sil.scr", "s"), Stored("h6sil.exe", std::string(3000, 'e')),
-                              Stored("h6sil.bmp", "b")});
+        dist.Archive("data",
+                     {Stored("h6sil.scr", "s"), Stored("h6sil.exe", std::string(3000, 'e')), Stored("h6sil.bmp", "b")});
         dist.Archive("h6sil_dir\\deep", {Stored("one.txt", "1"), zipwrite::folder("sub/")});
         const std::string log = logs_ / "install.log";
         UnseenRun r = silent(dist, os, "/S /LOG=\"" + log + "\"");
@@ -148,7 +152,8 @@ TEST_F(Unattended, SilentInstallShowsNothingLogsEveryFileAndRegistersTheSaver) {
         }
         EXPECT_TRUE(contains(text, "Summary: installed completely, 5 files\r\n")) << text;
 
-        const std::string key = UninstallKeyOf(base), removeWith = "\"" + InWindows(UninstallerOf(base)) + "\" /UNINSTALL";
+        const std::string key = UninstallKeyOf(base),
+                          removeWith = "\"" + InWindows(UninstallerOf(base)) + "\" /UNINSTALL";
         EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, key, "DisplayName"), os == Os::WinNT ? "H6 Silent NT" : "h6sil");
         EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, key, "UninstallString"), removeWith);
         EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, key, "QuietUninstallString"), removeWith + " /S");
@@ -176,25 +181,25 @@ TEST_F(Unattended, SilentFailuresEndWithTheirCodeAndALogLine) {
         {"an unknown switch", true, true, true, "/VERYSILENT", 5, "Unknown switch /VERYSILENT"},
     };
     for (Os os : {Os::Win98, Os::WinNT})
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(osName(os)) + ", " + c.what);
-        Touches({"h6silf.scr", "h6silf_dir"});
-        Saver("h6silf");
-        Distribution dist(c.library);
-        if (c.list) dist.ListLines({"12345h6silf", "nt", "free", "h6silf_dir", "end"});
-        dist.Archive("data", {Stored("h6silf.scr", "s")});
-        if (c.dirArchive) dist.Archive("h6silf_dir", {Stored("in.txt", "in")});
-        const std::string log = logs_ / "failure.log";
-        UnseenRun r = silent(dist, os, std::string("/S /LOG=\"") + log + "\" " + c.extra);
-        ASSERT_TRUE(r.ended);
-        EXPECT_EQ(r.exitCode, c.code);
-        EXPECT_FALSE(r.sawWindow);
-        const std::string text = ts::ReadFile(log);
-        EXPECT_TRUE(contains(text, c.logSays)) << text;
-        if (c.code != 3) {
-            EXPECT_FALSE(exists("h6silf.scr"));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(osName(os)) + ", " + c.what);
+            Touches({"h6silf.scr", "h6silf_dir"});
+            Saver("h6silf");
+            Distribution dist(c.library);
+            if (c.list) dist.ListLines({"12345h6silf", "nt", "free", "h6silf_dir", "end"});
+            dist.Archive("data", {Stored("h6silf.scr", "s")});
+            if (c.dirArchive) dist.Archive("h6silf_dir", {Stored("in.txt", "in")});
+            const std::string log = logs_ / "failure.log";
+            UnseenRun r = silent(dist, os, std::string("/S /LOG=\"") + log + "\" " + c.extra);
+            ASSERT_TRUE(r.ended);
+            EXPECT_EQ(r.exitCode, c.code);
+            EXPECT_FALSE(r.sawWindow);
+            const std::string text = ts::ReadFile(log);
+            EXPECT_TRUE(contains(text, c.logSays)) << text;
+            if (c.code != 3) {
+                EXPECT_FALSE(exists("h6silf.scr"));
+            }
         }
-    }
 }
 
 TEST_F(Unattended, LogGoesToTheTempFolderByDefault) {
@@ -285,8 +290,13 @@ struct UninstallFixture {
         dist.Archive("h6un_keep", {Stored("k.txt", "k")});
     }
     Strings installed() const {
-        return {base + ".scr", base + ".exe", base + "c.exe", "h6un_old\\mine.txt", "h6un_new\\deep\\one.txt",
-                "h6un_new\\deep\\two.txt", "h6un_keep\\k.txt"};
+        return {base + ".scr",
+                base + ".exe",
+                base + "c.exe",
+                "h6un_old\\mine.txt",
+                "h6un_new\\deep\\one.txt",
+                "h6un_new\\deep\\two.txt",
+                "h6un_keep\\k.txt"};
     }
 };
 
@@ -358,8 +368,8 @@ TEST_F(Uninstalling, SecondInstallThenOneSilentUninstallLeavesNothing) {
         UninstallFixture f(os);
         install(f, os);
         // The second install brings a folder more.
-        f.dist.ListLines({"12345h6un", "1234567H6 Un NT", "free", "h6un_old", "h6un_new\\deep", "h6un_keep",
-                          "h6un_more", "end"});
+        f.dist.ListLines(
+            {"12345h6un", "1234567H6 Un NT", "free", "h6un_old", "h6un_new\\deep", "h6un_keep", "h6un_more", "end"});
         f.dist.Archive("h6un_more", {Stored("m.txt", "m")});
         ASSERT_EQ(silent(f.dist, os, "/S").exitCode, 0u);
         UnseenRun r = RunUnseen(uninstaller(f.base, os), "/UNINSTALL /S", WindowsDir());
@@ -379,8 +389,8 @@ TEST_F(Uninstalling, ReportsWhatItCannotOrMayNotRemove) {
     const std::string record = InWindows(RecordOf(f.base));
     ts::WriteFile(record, ts::ReadFile(record) + "file=..\\h6un_outside.txt\r\n");
     const std::string exe = uninstaller(f.base, Os::WinNT);
-    HANDLE busy = CreateFileA(InWindows("h6un_new\\deep\\one.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+    HANDLE busy =
+        CreateFileA(InWindows("h6un_new\\deep\\one.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(busy, INVALID_HANDLE_VALUE);
     SetupRun setup(exe, WindowsDir(), "/UNINSTALL");
     ASSERT_TRUE(ts::AnswerMessageBox(setup.Pid(), "Yes", 15000, nullptr));
@@ -390,8 +400,8 @@ TEST_F(Uninstalling, ReportsWhatItCannotOrMayNotRemove) {
     CloseHandle(busy);
     EXPECT_EQ(setup.Process().ExitCode(), 3u);
     EXPECT_EQ(report.caption, "Error!");
-    EXPECT_EQ(report.Text(), "2 files could not be removed.\n" + InWindows("h6un_new\\deep\\one.txt") +
-                                 "\n..\\h6un_outside.txt");
+    EXPECT_EQ(report.Text(),
+              "2 files could not be removed.\n" + InWindows("h6un_new\\deep\\one.txt") + "\n..\\h6un_outside.txt");
     EXPECT_EQ(ts::ReadFile(InWindows("..\\h6un_outside.txt")), "not ours");
     EXPECT_EQ(read("h6un_new\\deep\\one.txt"), "1");
     EXPECT_FALSE(exists("h6un_new\\deep\\two.txt"));

@@ -61,11 +61,23 @@ TEST(UninstallRecord, FoldersGoDeepestFirst) {
 }
 
 TEST(IsPathStrictlyBelow, AcceptsOnlyRealNamesBelowTheWindowsDirectory) {
-    struct Case { const char* path; bool below; };
+    struct Case {
+        const char* path;
+        bool below;
+    };
     const Case cases[] = {
-        {"Aquarium.scr", true}, {"fish\\a.txt", true}, {"a/b", true},          {"", false},
-        {".", false},           {" ", false},          {"a\\.", false},        {"..\\x", false},
-        {"a\\..\\..\\x", false}, {"C:\\boot.ini", false}, {"\\x", false},      {"x:stream", false},
+        {"Aquarium.scr", true},
+        {"fish\\a.txt", true},
+        {"a/b", true},
+        {"", false},
+        {".", false},
+        {" ", false},
+        {"a\\.", false},
+        {"..\\x", false},
+        {"a\\..\\..\\x", false},
+        {"C:\\boot.ini", false},
+        {"\\x", false},
+        {"x:stream", false},
         {"a\\\\b", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsPathStrictlyBelow(c.path), c.below) << c.path;
@@ -88,8 +100,7 @@ TEST(InstallTally, ReportsHowManyAndUpToTenNames) {
     for (int i = 0; i < 11; ++i) t.Failed("f" + std::to_string(i));
     t.FailedUncounted("_gone.dat");
     EXPECT_FALSE(t.Complete());
-    EXPECT_EQ(t.ReportText(),
-              "12 of 13 files were not installed.\nf0\nf1\nf2\nf3\nf4\nf5\nf6\nf7\nf8\nf9\n...");
+    EXPECT_EQ(t.ReportText(), "12 of 13 files were not installed.\nf0\nf1\nf2\nf3\nf4\nf5\nf6\nf7\nf8\nf9\n...");
 
     InstallTally missing;
     missing.FailedUncounted("_data.dat");

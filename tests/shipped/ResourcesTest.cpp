@@ -35,9 +35,13 @@ private:
     HMODULE module_;
 };
 
-std::string Beside(const std::string& name) { return ts::ThisExeDir() + "\\" + name; }
+std::string Beside(const std::string& name) {
+    return ts::ThisExeDir() + "\\" + name;
+}
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // A value of the version resource's English string table.
 std::string VersionString(const std::string& path, const std::string& key) {

@@ -37,7 +37,9 @@ Process Process::Start(const std::string& exe, const std::string& args, const st
 }
 
 // The handle itself is closed by its owner.
-Process::~Process() { KillIfRunning(); }
+Process::~Process() {
+    KillIfRunning();
+}
 
 Process::Process(Process&& o) noexcept : handle_(std::move(o.handle_)), id_(o.id_) {}
 
@@ -54,7 +56,9 @@ void Process::KillIfRunning() {
     if (handle_ && Running()) Kill();
 }
 
-bool Process::Wait(DWORD ms) const { return !handle_ || WaitForSingleObject(handle_.get(), ms) == WAIT_OBJECT_0; }
+bool Process::Wait(DWORD ms) const {
+    return !handle_ || WaitForSingleObject(handle_.get(), ms) == WAIT_OBJECT_0;
+}
 
 DWORD Process::ExitCode() const {
     DWORD code = 0;
@@ -117,7 +121,9 @@ DWORD WindowProcessId(HWND h) {
     return pid;
 }
 
-bool Visible(HWND h) { return IsWindowVisible(h) != 0; }
+bool Visible(HWND h) {
+    return IsWindowVisible(h) != 0;
+}
 
 struct EnumState {
     DWORD pid;
@@ -127,8 +133,7 @@ struct EnumState {
 
 static BOOL CALLBACK collectTopLevel(HWND h, LPARAM p) {
     auto* s = reinterpret_cast<EnumState*>(p);
-    if ((s->pid == 0 || WindowProcessId(h) == s->pid) && (!s->visibleOnly || IsWindowVisible(h)))
-        s->found.push_back(h);
+    if ((s->pid == 0 || WindowProcessId(h) == s->pid) && (!s->visibleOnly || IsWindowVisible(h))) s->found.push_back(h);
     return TRUE;
 }
 
@@ -140,8 +145,7 @@ std::vector<HWND> TopLevelWindows(DWORD pid, bool visibleOnly) {
 
 HWND FindTopLevel(DWORD pid, const std::string& className, const std::string& caption) {
     for (HWND h : TopLevelWindows(pid))
-        if ((className.empty() || ClassName(h) == className) && (caption.empty() || WindowText(h) == caption))
-            return h;
+        if ((className.empty() || ClassName(h) == className) && (caption.empty() || WindowText(h) == caption)) return h;
     return nullptr;
 }
 
@@ -262,7 +266,9 @@ bool AnswerMessageBox(DWORD pid, const std::string& button, DWORD timeoutMs, Mes
 
 // --- progress bars ---
 
-int ProgressPos(HWND bar) { return static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0)); }
+int ProgressPos(HWND bar) {
+    return static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0));
+}
 
 void ProgressRange(HWND bar, int* low, int* high) {
     *low = static_cast<int>(SendMessageA(bar, PBM_GETRANGE, TRUE, 0));
@@ -327,11 +333,13 @@ TempDir::TempDir(const std::string& prefix) {
     }
 }
 
-TempDir::~TempDir() { RemoveTree(path_); }
+TempDir::~TempDir() {
+    RemoveTree(path_);
+}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-    KernelHandle h = OpenedFile(
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    KernelHandle h =
+        OpenedFile(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h) throw std::runtime_error("cannot write " + path);
     DWORD written = 0;
     BOOL ok = ::WriteFile(h.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -402,7 +410,9 @@ std::string WindowsDir() {
     return std::string(buffer, n < MAX_PATH ? n : 0);
 }
 
-std::string InWindows(const std::string& name) { return WindowsDir() + "\\" + name; }
+std::string InWindows(const std::string& name) {
+    return WindowsDir() + "\\" + name;
+}
 
 std::string ThisExeDir() {
     char buffer[MAX_PATH];

@@ -16,8 +16,8 @@ namespace {
 TEST(EntryNames, KeepsEveryPathInsideTheTargetFolder) {
     struct Case {
         const char* name;
-        const char* flat;   // dirNames off; nullptr: refused
-        const char* nested; // dirNames on
+        const char* flat;    // dirNames off; nullptr: refused
+        const char* nested;  // dirNames on
     } cases[] = {
         {"a.txt", "a.txt", "a.txt"},
         {"d/e/f.txt", "f.txt", "d/e/f.txt"},
@@ -202,13 +202,13 @@ TEST(DosTime, PutsStampsOnTheFileTimeScale) {
         return static_cast<uint32_t>((y - 1980) << 9 | mo << 5 | d) << 16 | (h << 11 | mi << 5 | s / 2);
     };
     const uint64_t second = 10000000, day = 86400 * second;
-    const uint64_t y1980 = 119600064000000000; // 1980-01-01 as a FILETIME
+    const uint64_t y1980 = 119600064000000000;  // 1980-01-01 as a FILETIME
     struct Case {
         uint32_t stamp;
         uint64_t ticks;
     } cases[] = {
         {stamp(1980, 1, 1, 0, 0, 0), y1980},
-        {stamp(1980, 3, 1, 0, 0, 0), y1980 + 60 * day}, // 1980 is a leap year
+        {stamp(1980, 3, 1, 0, 0, 0), y1980 + 60 * day},  // 1980 is a leap year
         {stamp(2000, 3, 1, 12, 34, 56), 125963876960000000},
         {stamp(2107, 12, 31, 23, 59, 58), 159992927980000000},
         {stamp(2000, 13, 1, 0, 0, 0), 0},
@@ -259,7 +259,8 @@ TEST_P(Crc32, AgreesWithZlibEverywhere) {
         return static_cast<uint32_t>(::crc32(0, data.data() + at, static_cast<uInt>(n)));
     };
     for (size_t at : {0, 1, 7, 15, 16, 33}) {
-        for (size_t n = 0; n < 400; ++n) ASSERT_EQ(unz::crc32(0, data.data() + at, n), reference(at, n)) << at << " " << n;
+        for (size_t n = 0; n < 400; ++n)
+            ASSERT_EQ(unz::crc32(0, data.data() + at, n), reference(at, n)) << at << " " << n;
         const size_t n = data.size() - at;
         ASSERT_EQ(unz::crc32(0, data.data() + at, n), reference(at, n)) << at;
         for (size_t split : {size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{4097}, n / 2}) {
@@ -282,8 +283,8 @@ TEST(ExtractJob, AnEntryMatchedByTwoNamesIsExtractedOnce) {
     opt.overwrite = true;
     unz::DirCache cache;
     EXPECT_EQ(unz::runJob(opt, host, cache), 2);
-    ASSERT_EQ(host.files.size(), 2u); // the memory host keeps case apart
-    EXPECT_EQ(host.reports[0].size, 2); // total files
+    ASSERT_EQ(host.files.size(), 2u);    // the memory host keeps case apart
+    EXPECT_EQ(host.reports[0].size, 2);  // total files
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ using zipwrite::Entry;
 
 namespace {
 
-int32_t code(Error e) { return static_cast<int32_t>(e); }
+int32_t code(Error e) {
+    return static_cast<int32_t>(e);
+}
 
 std::string text(size_t n, unsigned seed = 1) {
     std::string s;
@@ -69,7 +71,7 @@ TEST(UnzDll, ExtractsEveryKindOfEntryWithAndWithoutFolders) {
     struct Case {
         bool dirNames;
         Names listing;
-        Names paths; // per entry, "" for folders
+        Names paths;  // per entry, "" for folders
     } cases[] = {
         {true,
          {"back\\", "back\\slash.txt", "big.txt", "deep\\", "deep\\inner\\", "deep\\inner\\packed.txt", "desc\\",
@@ -188,7 +190,7 @@ TEST(UnzDll, MatchesNamesAcrossSlashKindsAndLetterCase) {
             EXPECT_EQ(m.code, code(Error::NoMatch));
             missing.push_back(m.text.substr(m.text.find(": ") + 2));
         }
-        if (c.missing == Names{"File.TXT", "Dir\\Sub", ""}) missing.back() = ""; // empty name: text has no ": "
+        if (c.missing == Names{"File.TXT", "Dir\\Sub", ""}) missing.back() = "";  // empty name: text has no ": "
         EXPECT_EQ(missing, c.missing);
     }
 }
@@ -203,9 +205,9 @@ TEST(UnzDll, HonoursOverwriteFreshenAndUpdateSwitches) {
         const char* what;
         Target existing;
         bool overwrite, freshen, update;
-        const char* after; // content of f.txt afterwards, or "<missing>"
+        const char* after;  // content of f.txt afterwards, or "<missing>"
         int32_t result;
-        int32_t messageCode; // -1: no message
+        int32_t messageCode;  // -1: no message
     } cases[] = {
         {"create", None, false, false, false, "from archive", 1, -1},
         {"keep without overwrite", Older, false, false, false, "on disk", 0, code(Error::Exists)},
@@ -319,7 +321,7 @@ TEST(UnzDll, AFailedEntryLeavesNoFoldersItMade) {
     struct Case {
         const char* what;
         Entry entry;
-        const char* before; // folder made before the call, or ""
+        const char* before;  // folder made before the call, or ""
         Error error;
     } cases[] = {
         {"600-byte name", zipwrite::file(deep + "f.txt", "payload"), "", Error::Folder},
@@ -342,7 +344,7 @@ TEST(UnzDll, AFailedEntryLeavesNoFoldersItMade) {
         EXPECT_EQ(call.codes(), std::vector<int32_t>{code(c.error)});
         EXPECT_EQ(t.listOut(), *c.before ? Names{std::string(c.before) + "\\"} : Names{});
         call.names = {"x/ok.txt"};
-        EXPECT_EQ(call.run(), 1); // a later entry still makes its folders
+        EXPECT_EQ(call.run(), 1);  // a later entry still makes its folders
         EXPECT_EQ(contentOf(t.out() + "x\\ok.txt"), "fine");
     }
 }
@@ -473,7 +475,7 @@ TEST(UnzDll, DamagedEntriesLeaveExistingFilesAndNoTemporaryFiles) {
         Archive a;
         a.entries = {c.entry};
         std::string zip = t.save("bad.zip", a);
-        if (c.error == Error::DataError) { // flip bytes in the middle of the deflate data
+        if (c.error == Error::DataError) {  // flip bytes in the middle of the deflate data
             std::string bytes = ts::ReadFile(zip);
             for (size_t i = 200; i < 260; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
             writeFile(zip, bytes);
@@ -527,8 +529,8 @@ TEST(UnzDll, NeverWritesOutsideTheTargetFolder) {
     Scratch s;
     struct Case {
         const char* name;
-        const char* flat;   // DirNamesFlag 0: file written, "" when refused
-        const char* nested; // DirNamesFlag 1
+        const char* flat;    // DirNamesFlag 0: file written, "" when refused
+        const char* nested;  // DirNamesFlag 1
     } cases[] = {
         {"../up.txt", "up.txt", ""},
         {"..\\up.txt", "up.txt", ""},
@@ -574,7 +576,8 @@ TEST(UnzDll, NeverWritesOutsideTheTargetFolder) {
             Names root;
             WIN32_FIND_DATAA fd;
             HANDLE h = FindFirstFileA((t.root() + "*").c_str(), &fd);
-            do root.push_back(fd.cFileName); while (FindNextFileA(h, &fd));
+            do root.push_back(fd.cFileName);
+            while (FindNextFileA(h, &fd));
             FindClose(h);
             std::sort(root.begin(), root.end());
             EXPECT_EQ(root, (Names{".", "..", "out", "trav.zip"}));
@@ -607,7 +610,7 @@ TEST(UnzDll, StopsAtOnceWhenTheCallbackAnswersOne) {
         call.stopOnAction = c.action;
         EXPECT_EQ(call.run(), 0);
         ASSERT_FALSE(call.seen.empty());
-        EXPECT_EQ(call.seen.back().action, c.action); // nothing after the stop
+        EXPECT_EQ(call.seen.back().action, c.action);  // nothing after the stop
         EXPECT_EQ(t.listOut(), c.existing ? Names{"big.txt"} : Names{});
         if (c.existing) {
             EXPECT_EQ(contentOf(t.out() + "big.txt"), "old");
@@ -627,7 +630,7 @@ TEST(UnzDll, LetsAnExceptionFromTheCallbackPassAndCleansUp) {
     EXPECT_THROW(call.run(), std::runtime_error);
     EXPECT_TRUE(s.listOut().empty());
     call.throwOnAction = -1;
-    EXPECT_EQ(call.run(), 1); // nothing stuck: the next call works
+    EXPECT_EQ(call.run(), 1);  // nothing stuck: the next call works
 }
 
 TEST(UnzDll, RereadsAnArchiveThatChangedBetweenCalls) {
@@ -637,7 +640,7 @@ TEST(UnzDll, RereadsAnArchiveThatChangedBetweenCalls) {
     for (const char* body : contents) {
         Archive a;
         a.entries = {zipwrite::file("a.txt", body, zipwrite::kStored), zipwrite::file("b.txt", "bee")};
-        zipwrite::save(zip, zipwrite::build(a)); // same size every time
+        zipwrite::save(zip, zipwrite::build(a));  // same size every time
         Sleep(20);
         for (const char* name : {"a.txt", "b.txt"}) {
             Call call;
@@ -724,11 +727,11 @@ TEST(UnzDll, RefusesABrokenRecord) {
     rec.Head.Caller = &seen;
     rec.Head.Callback = Seen::cb;
     rec.FileList = list;
-    rec.Head.FileCount = 1; // no archive name
+    rec.Head.FileCount = 1;  // no archive name
     EXPECT_EQ(library().exec(&rec), 0);
     char archive[] = "none.zip";
     rec.Head.ArchiveName = archive;
-    rec.Head.FileCount = 2; // second name missing
+    rec.Head.FileCount = 2;  // second name missing
     EXPECT_EQ(library().exec(&rec), 0);
     rec.Head.FileCount = -1;
     EXPECT_EQ(library().exec(&rec), 0);

@@ -91,7 +91,7 @@ int32_t Call::run() {
         for (size_t i = 0; i < names.size(); ++i)
             rec->FileNames[i] = const_cast<char*>(keep.emplace_back(names[i]).c_str());
         result = library().exec(reinterpret_cast<UnzExecStruct*>(rec));
-        std::memset(rec, 0xCC, sizeof *rec); // the library must keep nothing
+        std::memset(rec, 0xCC, sizeof *rec);  // the library must keep nothing
         return result;
     }
     std::unique_ptr<UnzExecStruct, Free> owner(static_cast<UnzExecStruct*>(calloc(1, sizeof(UnzExecStruct))));
@@ -128,7 +128,9 @@ Scratch::Scratch() : dir_("unzt"), root_(dir_.Path() + "\\") {
 }
 
 // The folder goes with dir_, once it is no longer the current folder.
-Scratch::~Scratch() { SetCurrentDirectoryA(previous_); }
+Scratch::~Scratch() {
+    SetCurrentDirectoryA(previous_);
+}
 
 std::string Scratch::save(const std::string& name, const zipwrite::Archive& a) const {
     const std::string path = root_ + name;
@@ -174,6 +176,8 @@ uint32_t fileDosStamp(const std::string& path) {
     return static_cast<uint32_t>(date) << 16 | time;
 }
 
-uint32_t dosStamp(const zipwrite::DosTime& t) { return static_cast<uint32_t>(t.date) << 16 | t.time; }
+uint32_t dosStamp(const zipwrite::DosTime& t) {
+    return static_cast<uint32_t>(t.date) << 16 | t.time;
+}
 
 }  // namespace unztest

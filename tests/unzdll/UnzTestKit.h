@@ -26,16 +26,16 @@ struct Call {
     bool test = false, dirNames = false, overwrite = false, freshen = false, update = false;
     uint16_t codePage = UnzCodePageAuto;
     bool longLayout = false;
-    int stopAt = -1;            // answer 1 to callback number stopAt (0-based)
-    int32_t stopOnAction = -1;  // answer 1 to the first callback with this action
-    int32_t throwOnAction = -1; // throw std::runtime_error from the callback instead
+    int stopAt = -1;             // answer 1 to callback number stopAt (0-based)
+    int32_t stopOnAction = -1;   // answer 1 to the first callback with this action
+    int32_t throwOnAction = -1;  // throw std::runtime_error from the callback instead
 
     std::vector<Callback> seen;
     int32_t result = 0;
 
     int32_t run();
-    std::vector<Callback> messages() const;   // ActMessage reports only
-    std::vector<int32_t> codes() const;       // their error codes
+    std::vector<Callback> messages() const;  // ActMessage reports only
+    std::vector<int32_t> codes() const;      // their error codes
 };
 
 // The library, loaded once for the whole test program.
@@ -53,7 +53,7 @@ public:
     ~Scratch();
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
-    const std::string& root() const { return root_; } // ends in "\"
+    const std::string& root() const { return root_; }  // ends in "\"
     // The folder extracted into, "<root>out\", also the current folder.
     std::string out() const { return root_ + "out\\"; }
     std::string save(const std::string& name, const zipwrite::Archive& a) const;
@@ -70,7 +70,7 @@ void writeFile(const std::string& path, const std::string& data, uint32_t dosSta
 // Sets the modification time, in 100 ns ticks since 1601 (UTC): also times
 // no DOS stamp holds.
 void setFileTicks(const std::string& path, uint64_t ticks);
-uint32_t fileDosStamp(const std::string& path); // 0 when missing
+uint32_t fileDosStamp(const std::string& path);  // 0 when missing
 uint32_t dosStamp(const zipwrite::DosTime& t);
 
 }  // namespace unztest

@@ -29,7 +29,9 @@ inline void put(zipwrite::Bytes& b, uint64_t v, int width) {
     for (int i = 0; i < width; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-inline void putText(zipwrite::Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+inline void putText(zipwrite::Bytes& b, const std::string& s) {
+    b.insert(b.end(), s.begin(), s.end());
+}
 
 inline zipwrite::Bytes build(const Zip64Archive& a) {
     zipwrite::Bytes out(a.prefix, 'M');

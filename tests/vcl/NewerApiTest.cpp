@@ -70,10 +70,12 @@ TEST(NewerApi, TimerTicksOnBothPathsWithoutAVisibleWindow) {
         int ticks = 0;
         timer->SetInterval(20);
         timer->SetOnTimer([&](TObject*) { ++ticks; });
-        EXPECT_TRUE(ts::WaitUntil([&] {
-            Application->ProcessMessages();
-            return ticks >= 2;
-        }, 10000, 10));
+        EXPECT_TRUE(ts::WaitUntil(
+            [&] {
+                Application->ProcessMessages();
+                return ticks >= 2;
+            },
+            10000, 10));
         const std::vector<HWND> windows = TimerWindows();
         if (!older) {
             EXPECT_TRUE(windows.empty());

@@ -56,16 +56,16 @@ TEST_P(SplitLines, SetTextAndLoadFromFileAgree) {
     EXPECT_EQ(Lines(fromFile), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StringList, SplitLines,
-    ::testing::Values(TextCase{"", {}}, TextCase{"a\r\nb\r\n", {"a", "b"}}, TextCase{"a\nb\n", {"a", "b"}},
-                      TextCase{"a\rb\r", {"a", "b"}}, TextCase{"a\nb", {"a", "b"}},
-                      TextCase{"a\r\n\r\nb", {"a", "", "b"}},              // an empty line counts
-                      TextCase{"a\n\n", {"a", ""}},                        // two breaks at the end
-                      TextCase{"a\n\rb", {"a", "", "b"}},                  // LF CR is two breaks
-                      TextCase{"\r\n", {""}},
-                      TextCase{String("a\nb\0c\nd", 7), {"a", "b"}},      // NUL ends the text
-                      TextCase{" x\t \r\n\tY ", {" x\t ", "\tY "}}));     // nothing trimmed
+INSTANTIATE_TEST_SUITE_P(StringList, SplitLines,
+                         ::testing::Values(TextCase{"", {}}, TextCase{"a\r\nb\r\n", {"a", "b"}},
+                                           TextCase{"a\nb\n", {"a", "b"}}, TextCase{"a\rb\r", {"a", "b"}},
+                                           TextCase{"a\nb", {"a", "b"}},
+                                           TextCase{"a\r\n\r\nb", {"a", "", "b"}},  // an empty line counts
+                                           TextCase{"a\n\n", {"a", ""}},            // two breaks at the end
+                                           TextCase{"a\n\rb", {"a", "", "b"}},      // LF CR is two breaks
+                                           TextCase{"\r\n", {""}},
+                                           TextCase{String("a\nb\0c\nd", 7), {"a", "b"}},   // NUL ends the text
+                                           TextCase{" x\t \r\n\tY ", {" x\t ", "\tY "}}));  // nothing trimmed
 
 TEST(StringList, IndexErrorsNameTheIndex) {
     TStringList list;
@@ -103,17 +103,19 @@ TEST(SysUtils, FileAndDirectoryExistence) {
 }
 
 TEST(Application, TitleFromTheFileName) {
-    const std::pair<String, String> cases[] = {
-        {"C:\\WINDOWS\\OCEAN.SCR", "Ocean"}, {"C:\\a.b\\my.saver.scr", "my"}, {"X:\\NOEXT", "Noext"},
-        {"C:\\x\\AB\xc9.scr", "Ab\xe9"},  // lower-cased in the ANSI code page
-        {"C:\\x\\.scr", ""},                {"Q.EXE", "Q"}};
+    const std::pair<String, String> cases[] = {{"C:\\WINDOWS\\OCEAN.SCR", "Ocean"},
+                                               {"C:\\a.b\\my.saver.scr", "my"},
+                                               {"X:\\NOEXT", "Noext"},
+                                               {"C:\\x\\AB\xc9.scr", "Ab\xe9"},  // lower-cased in the ANSI code page
+                                               {"C:\\x\\.scr", ""},
+                                               {"Q.EXE", "Q"}};
     for (const auto& c : cases) EXPECT_EQ(TitleFromPath(c.first), c.second) << c.first;
     EXPECT_EQ(Application->Title, TitleFromPath(Application->ExeName()));
 }
 
 TEST(Application, ExceptionBoxAppendsADotAfterCharactersAbove) {
-    const std::pair<String, String> cases[] = {{"Error", "Error."},  {"Done.", "Done."}, {"Why?", "Why?."},
-                                               {"Oops!", "Oops!"},   {"(x)", "(x)"},     {"x-", "x-"},
+    const std::pair<String, String> cases[] = {{"Error", "Error."}, {"Done.", "Done."}, {"Why?", "Why?."},
+                                               {"Oops!", "Oops!"},  {"(x)", "(x)"},     {"x-", "x-"},
                                                {"path/", "path/."}, {"\xe9", "\xe9."}};
     for (const auto& c : cases) {
         ts::MessageBoxInfo box = AnswerWhile([&] { Application->ShowException(Exception(c.first)); });
@@ -228,10 +230,12 @@ TEST(Forms, MessageBoxDisablesTheOtherWindowsWhileUp) {
 
 // Handles messages until `done` or a generous bound.
 bool PumpUntil(const std::function<bool()>& done) {
-    return ts::WaitUntil([&] {
-        Application->ProcessMessages();
-        return done();
-    }, 10000, 10);
+    return ts::WaitUntil(
+        [&] {
+            Application->ProcessMessages();
+            return done();
+        },
+        10000, 10);
 }
 
 TEST(Timer, TicksAndShowsErrorsOfItsHandler) {
@@ -253,7 +257,9 @@ TEST(Timer, TicksAndShowsErrorsOfItsHandler) {
     EXPECT_EQ(box.Text(), "Tick failed.");
 }
 
-UINT_PTR WINAPI RefuseTimer(HWND, UINT_PTR, UINT, TIMERPROC) { return 0; }
+UINT_PTR WINAPI RefuseTimer(HWND, UINT_PTR, UINT, TIMERPROC) {
+    return 0;
+}
 
 TEST(Timer, RefusedTimerRaises) {
     TComponent owner(nullptr);
@@ -305,15 +311,15 @@ TEST_P(LoadPicture, BitmapsOnly) {
 }
 
 const std::string kGood = ts::BitmapBytes(20, 10, RGB(0, 0, 255));
-INSTANTIATE_TEST_SUITE_P(
-    Image, LoadPicture,
-    ::testing::Values(PictureCase{"good.bmp", kGood, nullptr}, PictureCase{"GOOD.BMP", kGood, nullptr},
-                      PictureCase{"text.bmp", "this is no bitmap", "Bitmap image is not valid"},
-                      PictureCase{"short.bmp", "BM", "Bitmap image is not valid"},
-                      PictureCase{"cut.bmp", kGood.substr(0, 60), "Bitmap image is not valid"},
-                      PictureCase{"bad-header.bmp", kGood.substr(0, 14) + std::string(40, '\xff'),
-                                  "Bitmap image is not valid"},
-                      PictureCase{"good.png", kGood, "Unknown picture file extension (.png)"}));
+INSTANTIATE_TEST_SUITE_P(Image, LoadPicture,
+                         ::testing::Values(PictureCase{"good.bmp", kGood, nullptr},
+                                           PictureCase{"GOOD.BMP", kGood, nullptr},
+                                           PictureCase{"text.bmp", "this is no bitmap", "Bitmap image is not valid"},
+                                           PictureCase{"short.bmp", "BM", "Bitmap image is not valid"},
+                                           PictureCase{"cut.bmp", kGood.substr(0, 60), "Bitmap image is not valid"},
+                                           PictureCase{"bad-header.bmp", kGood.substr(0, 14) + std::string(40, '\xff'),
+                                                       "Bitmap image is not valid"},
+                                           PictureCase{"good.png", kGood, "Unknown picture file extension (.png)"}));
 
 // A small window of the kind the setup program has.
 class TControlsForm;
@@ -370,7 +376,9 @@ protected:
     }
 };
 
-RECT BoundsInParent(const TWinControl& c) { return {c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height()}; }
+RECT BoundsInParent(const TWinControl& c) {
+    return {c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height()};
+}
 
 HFONT WindowFont(const TWinControl& c) {
     return reinterpret_cast<HFONT>(SendMessageA(c.Handle(), WM_GETFONT, 0, 0));
@@ -473,7 +481,9 @@ TEST_F(Controls, ProgressBarStepsThroughRangesAbove65535) {
 // Ranges within 16 bits, negative ones, and the position read back.
 TEST_F(Controls, ProgressBarRangesOfEveryWidth) {
     TProgressBar* bar = controlsForm->bar;
-    struct { int min, max; } cases[] = {{0, 60000}, {7, 65535}, {-5, 200}, {0, 65536}, {3, 10}};
+    struct {
+        int min, max;
+    } cases[] = {{0, 60000}, {7, 65535}, {-5, 200}, {0, 65536}, {3, 10}};
     for (const auto& c : cases) {
         bar->SetMax(c.max);
         bar->SetMin(c.min);

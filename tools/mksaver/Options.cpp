@@ -49,84 +49,93 @@ const char* const kHelpText =
 namespace {
 
 std::uint64_t parseSize(const std::string& option, const std::string& text) {
-  std::size_t used = 0;
-  unsigned long long n = 0;
-  try {
-    n = std::stoull(text, &used, 10);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  std::uint64_t unit = 1;
-  std::string rest = text.substr(used);
-  if (rest == "k" || rest == "K") unit = 1024;
-  else if (rest == "M" || rest == "m") unit = 1024 * 1024;
-  else if (!rest.empty()) used = 0;
-  if (used == 0 || text.empty() || text[0] == '-' || text[0] == '+' || n == 0 || n > (1ull << 31) / unit)
-    throw UsageError(option + " needs a size from 1 byte to 2 GiB, not \"" + text + "\"");
-  return n * unit;
+    std::size_t used = 0;
+    unsigned long long n = 0;
+    try {
+        n = std::stoull(text, &used, 10);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    std::uint64_t unit = 1;
+    std::string rest = text.substr(used);
+    if (rest == "k" || rest == "K")
+        unit = 1024;
+    else if (rest == "M" || rest == "m")
+        unit = 1024 * 1024;
+    else if (!rest.empty())
+        used = 0;
+    if (used == 0 || text.empty() || text[0] == '-' || text[0] == '+' || n == 0 || n > (1ull << 31) / unit)
+        throw UsageError(option + " needs a size from 1 byte to 2 GiB, not \"" + text + "\"");
+    return n * unit;
 }
 
 ExtraDir parseDir(const std::string& text) {
-  const std::size_t eq = text.find('=');
-  if (eq == std::string::npos || eq + 1 == text.size())
-    throw UsageError("--dir needs NAME=FOLDER, not \"" + text + "\"");
-  return {text.substr(0, eq), text.substr(eq + 1)};
+    const std::size_t eq = text.find('=');
+    if (eq == std::string::npos || eq + 1 == text.size())
+        throw UsageError("--dir needs NAME=FOLDER, not \"" + text + "\"");
+    return {text.substr(0, eq), text.substr(eq + 1)};
 }
 
 void setSplit(Options& o, Split s, std::uint64_t size) {
-  if (o.split != Split::None) throw UsageError("--span and --floppies exclude each other");
-  o.split = s;
-  o.volumeSize = size;
+    if (o.split != Split::None) throw UsageError("--span and --floppies exclude each other");
+    o.split = s;
+    o.volumeSize = size;
 }
 
 }  // namespace
 
 Options parseOptions(const std::vector<std::string>& args) {
-  Options o;
-  std::set<std::string> given;
-  using Setter = std::function<void(const std::string&)>;
-  const std::map<std::string, Setter> valued = {
-      {"--name", [&](const std::string& v) { o.name = v; }},
-      {"--nt-name", [&](const std::string& v) { o.ntName = v; }},
-      {"--program", [&](const std::string& v) { o.program = v; }},
-      {"--bitmap", [&](const std::string& v) { o.bitmap = v; }},
-      {"--configurator", [&](const std::string& v) { o.configurator = v; }},
-      {"--dir", [&](const std::string& v) { o.dirs.push_back(parseDir(v)); }},
-      {"--launcher", [&](const std::string& v) { o.launcher = v; }},
-      {"--setup", [&](const std::string& v) { o.setup = v; }},
-      {"--unzdll", [&](const std::string& v) { o.unzdll = v; }},
-      {"--build-tree", [&](const std::string& v) { o.buildTree = v; }},
-      {"--span", [&](const std::string& v) { setSplit(o, Split::Numbered, parseSize("--span", v)); }},
-      {"--out", [&](const std::string& v) { o.out = v; }},
-  };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i], value;
-    bool hasValue = false;
-    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-      value = arg.substr(arg.find('=') + 1);
-      arg = arg.substr(0, arg.find('='));
-      hasValue = true;
+    Options o;
+    std::set<std::string> given;
+    using Setter = std::function<void(const std::string&)>;
+    const std::map<std::string, Setter> valued = {
+        {"--name", [&](const std::string& v) { o.name = v; }},
+        {"--nt-name", [&](const std::string& v) { o.ntName = v; }},
+        {"--program", [&](const std::string& v) { o.program = v; }},
+        {"--bitmap", [&](const std::string& v) { o.bitmap = v; }},
+        {"--configurator", [&](const std::string& v) { o.configurator = v; }},
+        {"--dir", [&](const std::string& v) { o.dirs.push_back(parseDir(v)); }},
+        {"--launcher", [&](const std::string& v) { o.launcher = v; }},
+        {"--setup", [&](const std::string& v) { o.setup = v; }},
+        {"--unzdll", [&](const std::string& v) { o.unzdll = v; }},
+        {"--build-tree", [&](const std::string& v) { o.buildTree = v; }},
+        {"--span", [&](const std::string& v) { setSplit(o, Split::Numbered, parseSize("--span", v)); }},
+        {"--out", [&](const std::string& v) { o.out = v; }},
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i], value;
+        bool hasValue = false;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            value = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+            hasValue = true;
+        }
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (arg == "--force" && !hasValue) {
+            o.force = true;
+            continue;
+        }
+        if (arg == "--floppies") {
+            setSplit(o, Split::Floppies, hasValue ? parseSize("--floppies", value) : kFloppySize);
+            continue;
+        }
+        auto it = valued.find(arg);
+        if (it == valued.end()) throw UsageError("unknown option \"" + args[i] + "\" (see --help)");
+        if (!hasValue) {
+            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+            value = args[++i];
+        }
+        it->second(value);
+        given.insert(arg);
     }
-    if (arg == "--help" || arg == "-h") { o.help = true; continue; }
-    if (arg == "--force" && !hasValue) { o.force = true; continue; }
-    if (arg == "--floppies") {
-      setSplit(o, Split::Floppies, hasValue ? parseSize("--floppies", value) : kFloppySize);
-      continue;
-    }
-    auto it = valued.find(arg);
-    if (it == valued.end()) throw UsageError("unknown option \"" + args[i] + "\" (see --help)");
-    if (!hasValue) {
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      value = args[++i];
-    }
-    it->second(value);
-    given.insert(arg);
-  }
-  if (o.help) return o;
-  // An empty value is bad input, checked with the other names; a missing option is usage.
-  for (const char* required : {"--name", "--program", "--out"})
-    if (!given.count(required)) throw UsageError(std::string(required) + " is required (see --help)");
-  return o;
+    if (o.help) return o;
+    // An empty value is bad input, checked with the other names; a missing option is usage.
+    for (const char* required : {"--name", "--program", "--out"})
+        if (!given.count(required)) throw UsageError(std::string(required) + " is required (see --help)");
+    return o;
 }
 
 }  // namespace mksaver

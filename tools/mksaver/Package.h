@@ -10,13 +10,13 @@
 namespace mksaver {
 
 struct OutFile {
-  std::string path;  // relative to the distribution folder, "/" between parts
-  zipwrite::Bytes data;
+    std::string path;  // relative to the distribution folder, "/" between parts
+    zipwrite::Bytes data;
 };
 
 struct Distribution {
-  std::vector<OutFile> files;
-  std::vector<std::string> notes;  // things worth telling the user
+    std::vector<OutFile> files;
+    std::vector<std::string> notes;  // things worth telling the user
 };
 
 // Reads and checks every input; throws InputError with a clear message.

@@ -7,26 +7,26 @@
 #include <new>
 
 int main(int argc, char** argv) {
-  using namespace mksaver;
-  try {
-    const Options options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (options.help) {
-      std::fputs(kHelpText, stdout);
-      return kExitOk;
+    using namespace mksaver;
+    try {
+        const Options options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.help) {
+            std::fputs(kHelpText, stdout);
+            return kExitOk;
+        }
+        const Distribution dist = makeDistribution(options);
+        writeDistribution(dist, options.out, options.force);
+        for (const std::string& note : dist.notes) std::printf("note: %s\n", note.c_str());
+        std::printf("wrote %zu files to %s\n", dist.files.size(), options.out.c_str());
+        return kExitOk;
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "mksaver: %s\n", f.what());
+        return f.code;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "mksaver: out of memory\n");
+        return kExitOutput;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mksaver: %s\n", e.what());
+        return kExitOutput;
     }
-    const Distribution dist = makeDistribution(options);
-    writeDistribution(dist, options.out, options.force);
-    for (const std::string& note : dist.notes) std::printf("note: %s\n", note.c_str());
-    std::printf("wrote %zu files to %s\n", dist.files.size(), options.out.c_str());
-    return kExitOk;
-  } catch (const Failure& f) {
-    std::fprintf(stderr, "mksaver: %s\n", f.what());
-    return f.code;
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "mksaver: out of memory\n");
-    return kExitOutput;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "mksaver: %s\n", e.what());
-    return kExitOutput;
-  }
 }

@@ -32,7 +32,7 @@ namespace zipwrite {
 using Bytes = std::vector<std::uint8_t>;
 
 struct Error : std::runtime_error {
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 constexpr std::uint16_t kStored = 0;
@@ -45,37 +45,37 @@ constexpr std::uint8_t kHostNtfs = 11;
 
 // DOS time/date words as stored in headers.
 struct DosTime {
-  std::uint16_t time = 0;
-  std::uint16_t date = (20 << 9) | (1 << 5) | 1;  // 2000-01-01 00:00:00
+    std::uint16_t time = 0;
+    std::uint16_t date = (20 << 9) | (1 << 5) | 1;  // 2000-01-01 00:00:00
 };
 DosTime dosTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 // Seconds since 1970 (UTC) to DOS time; clamped to 1980..2107.
 DosTime dosTimeFromUnix(long long seconds);
 
 struct Entry {
-  std::string name;              // stored as given: any bytes, "/" or "\" untouched
-  Bytes data;                    // uncompressed content
-  std::uint16_t method = kDeflated;  // 0 stored, 8 deflated (raw zlib), else `raw` is stored
-  Bytes raw;                     // compressed bytes for methods other than 0 and 8
-  int level = 9;                 // zlib level for method 8
-  DosTime modified;
-  std::uint8_t host = kHostDos;
-  std::uint8_t madeBy = 20;      // version made by, low byte (20 = 2.0)
-  std::optional<std::uint16_t> versionNeeded;  // default: 20 for deflate/encrypted/folder, else 10
-  std::uint16_t flags = 0;       // extra general-purpose bits, ORed with bits 0 and 3 set below
-  std::uint16_t internalAttributes = 0;
-  std::uint32_t externalAttributes = 0;
-  bool dataDescriptor = false;   // bit 3: sizes/CRC 0 in the local header, 16-byte record after data
-  bool descriptorSignature = true;  // false: 12-byte descriptor without "PK\7\8"
-  std::string password;          // non-empty: traditional PKWARE encryption (bit 0)
-  Bytes localExtra, centralExtra;
-  std::string comment;           // entry comment (central header)
+    std::string name;                  // stored as given: any bytes, "/" or "\" untouched
+    Bytes data;                        // uncompressed content
+    std::uint16_t method = kDeflated;  // 0 stored, 8 deflated (raw zlib), else `raw` is stored
+    Bytes raw;                         // compressed bytes for methods other than 0 and 8
+    int level = 9;                     // zlib level for method 8
+    DosTime modified;
+    std::uint8_t host = kHostDos;
+    std::uint8_t madeBy = 20;                    // version made by, low byte (20 = 2.0)
+    std::optional<std::uint16_t> versionNeeded;  // default: 20 for deflate/encrypted/folder, else 10
+    std::uint16_t flags = 0;                     // extra general-purpose bits, ORed with bits 0 and 3 set below
+    std::uint16_t internalAttributes = 0;
+    std::uint32_t externalAttributes = 0;
+    bool dataDescriptor = false;      // bit 3: sizes/CRC 0 in the local header, 16-byte record after data
+    bool descriptorSignature = true;  // false: 12-byte descriptor without "PK\7\8"
+    std::string password;             // non-empty: traditional PKWARE encryption (bit 0)
+    Bytes localExtra, centralExtra;
+    std::string comment;  // entry comment (central header)
 
-  // Corrupt-fixture overrides. These apply to local header, descriptor and central header;
-  // the local* ones to the local header only (and win over the others there).
-  std::optional<std::uint32_t> crc, compressedSize, uncompressedSize;
-  std::optional<std::uint32_t> localCrc, localCompressedSize, localUncompressedSize;
-  std::optional<std::string> localName;  // name in the local header, if it should differ
+    // Corrupt-fixture overrides. These apply to local header, descriptor and central header;
+    // the local* ones to the local header only (and win over the others there).
+    std::optional<std::uint32_t> crc, compressedSize, uncompressedSize;
+    std::optional<std::uint32_t> localCrc, localCompressedSize, localUncompressedSize;
+    std::optional<std::string> localName;  // name in the local header, if it should differ
 };
 
 // A file entry; data given as text bytes.
@@ -85,52 +85,54 @@ Entry folder(std::string name);
 
 // End-record fields to force (for corrupt fixtures); unset fields are computed.
 struct EndOverrides {
-  std::optional<std::uint16_t> thisDisk, centralDisk, entriesThisDisk, totalEntries, commentLength;
-  std::optional<std::uint32_t> centralSize, centralOffset;
+    std::optional<std::uint16_t> thisDisk, centralDisk, entriesThisDisk, totalEntries, commentLength;
+    std::optional<std::uint32_t> centralSize, centralOffset;
 };
 
 struct Archive {
-  std::vector<Entry> entries;
-  std::string comment;           // archive comment after the end record
-  Bytes prefix;                  // bytes before the zip data (self-extractor stub)
-  bool offsetsFromArchiveStart = false;  // true: offsets ignore the prefix (old-style stubs)
-  Bytes trailing;                // bytes after the end record and comment
-  std::uint32_t padTo = 0;       // nonzero: append zeros up to a multiple of this size
-  EndOverrides end;
+    std::vector<Entry> entries;
+    std::string comment;                   // archive comment after the end record
+    Bytes prefix;                          // bytes before the zip data (self-extractor stub)
+    bool offsetsFromArchiveStart = false;  // true: offsets ignore the prefix (old-style stubs)
+    Bytes trailing;                        // bytes after the end record and comment
+    std::uint32_t padTo = 0;               // nonzero: append zeros up to a multiple of this size
+    EndOverrides end;
 };
 
 // Where the records landed in the output (file offsets; for spanned sets, volume-relative).
 struct Layout {
-  struct Pos { std::uint32_t volume = 0; std::uint64_t offset = 0; };
-  std::vector<Pos> localHeaders;   // per entry
-  std::vector<Pos> centralHeaders; // per entry
-  Pos endRecord;
-  std::optional<Pos> zip64EndRecord;  // written before the locator and the end record
+    struct Pos {
+        std::uint32_t volume = 0;
+        std::uint64_t offset = 0;
+    };
+    std::vector<Pos> localHeaders;    // per entry
+    std::vector<Pos> centralHeaders;  // per entry
+    Pos endRecord;
+    std::optional<Pos> zip64EndRecord;  // written before the locator and the end record
 };
 
 Bytes build(const Archive& archive, Layout* layout = nullptr);
 
 struct SpanOptions {
-  std::uint64_t volumeSize = 1457664;  // a 1.44 MB floppy
-  // true: a local header with its name, a whole central record (header, name, extra,
-  // comment) and the end record with the comment never cross a volume end; they start on
-  // the next volume instead. Entry data, local extra fields and descriptors may cross.
-  // false: cut every volume at exactly volumeSize bytes (for broken-set fixtures).
-  bool keepRecordsWhole = true;
-  // true: the central directory and the end record start a fresh volume unless they fit
-  // in the current one, so the whole directory lies on the last volume.
-  bool centralOnLastVolume = false;
-  // Entry indexes whose local header must start a new volume.
-  std::vector<std::size_t> breakBefore;
-  // true: the central directory always starts a fresh volume (keeps the last one small).
-  bool centralOnFreshVolume = false;
+    std::uint64_t volumeSize = 1457664;  // a 1.44 MB floppy
+    // true: a local header with its name, a whole central record (header, name, extra,
+    // comment) and the end record with the comment never cross a volume end; they start on
+    // the next volume instead. Entry data, local extra fields and descriptors may cross.
+    // false: cut every volume at exactly volumeSize bytes (for broken-set fixtures).
+    bool keepRecordsWhole = true;
+    // true: the central directory and the end record start a fresh volume unless they fit
+    // in the current one, so the whole directory lies on the last volume.
+    bool centralOnLastVolume = false;
+    // Entry indexes whose local header must start a new volume.
+    std::vector<std::size_t> breakBefore;
+    // true: the central directory always starts a fresh volume (keeps the last one small).
+    bool centralOnFreshVolume = false;
 };
 
 // Volumes in order; the first starts with 0x08074B50. Local header offsets in the central
 // directory and the end record's central offset are relative to their own volume.
 // prefix, trailing and padTo of the archive are not used here.
-std::vector<Bytes> buildSpanned(const Archive& archive, const SpanOptions& options,
-                                Layout* layout = nullptr);
+std::vector<Bytes> buildSpanned(const Archive& archive, const SpanOptions& options, Layout* layout = nullptr);
 
 // Name of volume n (1-based) of a numbered set: the last three characters before the
 // extension replaced by n as three digits ("x/_data.dat", 2 -> "x/_d002.dat").
@@ -141,8 +143,7 @@ void save(const std::string& path, const Bytes& bytes);
 void saveNumbered(const std::vector<Bytes>& volumes, const std::string& path, bool plainLast);
 // Writes volume i as <dir>/diskNNN/<fileName> with a label file
 // <dir>/diskNNN/.windows-label holding "PKBACK# NNN" (no line break).
-void saveFloppies(const std::vector<Bytes>& volumes, const std::string& dir,
-                  const std::string& fileName);
+void saveFloppies(const std::vector<Bytes>& volumes, const std::string& dir, const std::string& fileName);
 std::string floppyFolder(const std::string& dir, unsigned n);  // <dir>/diskNNN
 
 // CRC-32 as zip uses it.
@@ -151,7 +152,6 @@ std::uint32_t crc32(const Bytes& data);
 Bytes deflateRaw(const Bytes& data, int level = 9);
 // Traditional PKWARE encryption: the 12-byte header followed by the encrypted data.
 // `checkByte` is the last header byte (high byte of CRC, or of the DOS time with bit 3).
-Bytes encryptTraditional(const std::string& password, const Bytes& data, std::uint8_t checkByte,
-                         std::uint32_t seed);
+Bytes encryptTraditional(const std::string& password, const Bytes& data, std::uint8_t checkByte, std::uint32_t seed);
 
 }  // namespace zipwrite

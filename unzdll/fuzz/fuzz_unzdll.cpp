@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unz::runJob(opt, host, cache);
     // A second pass hits the cached directory and existing files.
     unz::runJob(opt, host, cache);
-    if (!host.temps.empty()) __builtin_trap(); // a temporary file was left behind
+    if (!host.temps.empty()) __builtin_trap();  // a temporary file was left behind
     return 0;
 }

@@ -22,8 +22,8 @@ constexpr int UnzCallbackTextSize = 512;
 // Action codes of a callback record.
 enum : int32_t {
     ActNone = 0,
-    ActFileBegin = 1,   // Text: name, Size: its size
-    ActProgress = 2,    // Size: bytes just done
+    ActFileBegin = 1,  // Text: name, Size: its size
+    ActProgress = 2,   // Size: bytes just done
     ActBatchEnd = 3,
     ActMessage = 4,     // Text: message, ErrorCode: its code (0 for a note)
     ActTotalFiles = 5,  // Size: number of files of the batch
@@ -33,7 +33,7 @@ enum : int32_t {
 // Filled by the library for every call of the component's callback.
 struct ZCallBackStruct {
     int32_t Reserved1;
-    void* Caller;        // the record's Caller, handed back unchanged
+    void* Caller;  // the record's Caller, handed back unchanged
     int32_t Reserved2;
     int32_t Reserved3;
     int32_t ActionCode;
@@ -57,18 +57,18 @@ struct UnzFileEntry {
 
 // The part both layouts share.
 struct UnzExecHead {
-    void* Handle;          // parent window
-    void* Caller;          // opaque to the library
-    int32_t Version;       // always UnzShortLayoutVersion
+    void* Handle;     // parent window
+    void* Caller;     // opaque to the library
+    int32_t Version;  // always UnzShortLayoutVersion
     ZCallbackFunc Callback;
     int32_t TraceFlag;
-    uint16_t CodePageMode; // 0 auto, 1 none, 2 OEM
+    uint16_t CodePageMode;  // 0 auto, 1 none, 2 OEM
     uint16_t Padding;
     char* PasswordText;
     int32_t TestFlag;
     int32_t Reserved1;
     int32_t Reserved2;
-    int32_t FixedOne;      // always 1
+    int32_t FixedOne;  // always 1
     int32_t VerboseFlag;
     int32_t UpdateFlag;
     int32_t FreshenFlag;
@@ -81,15 +81,15 @@ struct UnzExecHead {
 // Short layout: for library versions from UnzShortLayoutVersion on.
 struct UnzExecStruct {
     UnzExecHead Head;
-    UnzFileEntry* FileList; // FileCount entries
+    UnzFileEntry* FileList;  // FileCount entries
     uint8_t Zero[68];
-    int32_t FixedSeven;     // always 7
+    int32_t FixedSeven;  // always 7
 };
 
 // Long layout: for older library versions.
 struct UnzExecStructLong {
     UnzExecHead Head;
-    int32_t FixedSeven;     // always 7
+    int32_t FixedSeven;  // always 7
     char* FileNames[UnzLongLayoutNames];
 };
 

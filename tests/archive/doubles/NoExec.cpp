@@ -10,5 +10,9 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     return TRUE;
 }
 
-extern "C" int32_t __stdcall GetUnzDllVersion() { return 901; }
-extern "C" uint32_t __stdcall ErrorModeAtLoad() { return errorModeAtLoad; }
+extern "C" int32_t __stdcall GetUnzDllVersion() {
+    return 901;
+}
+extern "C" uint32_t __stdcall ErrorModeAtLoad() {
+    return errorModeAtLoad;
+}

@@ -1,4 +1,6 @@
 // A stand-in UNZDLL.DLL without GetUnzDllVersion.
 #include <cstdint>
 
-extern "C" int32_t __stdcall UnzDllExec(void*) { return 42; }
+extern "C" int32_t __stdcall UnzDllExec(void*) {
+    return 42;
+}
