@@ -27,10 +27,10 @@ bool ReadFileAt(HANDLE file, uint64_t offset, void* buffer, size_t n) {
 
 std::string SideFileName(const char* ending) {
     static std::atomic<unsigned> serial{0};
-    char name[32];
+    char name[48];
     // wsprintfA, not snprintf: the C99 printf engine would add 25 KiB for this name.
-    wsprintfA(name, "~%lx_%x", GetCurrentProcessId(), serial.fetch_add(1));
-    return name + std::string(ending);
+    wsprintfA(name, "~%lx_%x%.15s", GetCurrentProcessId(), serial.fetch_add(1), ending);
+    return name;
 }
 
 namespace {
@@ -44,7 +44,9 @@ bool replaceByRenames(const std::string& from, const std::string& to, std::strin
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    const std::string aside = to.substr(0, to.rfind('\\') + 1) + SideFileName(".old");
+    std::string aside = to;
+    aside.resize(to.rfind('\\') + 1);
+    aside += SideFileName(".old");
     if (!MoveFileA(to.c_str(), aside.c_str())) return false;
     if (!MoveFileA(from.c_str(), to.c_str())) {
         const DWORD why = GetLastError();

@@ -16,7 +16,7 @@ size_t ReadFileUpTo(HANDLE file, void* buffer, size_t n);
 bool ReadFileAt(HANDLE file, uint64_t offset, void* buffer, size_t n);
 
 // A name for a file of ours beside the ones we write: "~<process>_<n>" and
-// the ending, new with every call in this module.
+// the ending (up to 15 characters), new with every call in this module.
 std::string SideFileName(const char* ending);
 
 // Renames `from` to `to`, replacing a file there, with the rules of

@@ -3,8 +3,8 @@
 // looked up at run time, never imported, so the programs still load where the
 // system lacks them (tests/imports holds the imports to that). An entry is
 // looked up at its first use, in the module already loaded; null means "not
-// on this system" and every caller has a fallback for it. A program links
-// only the entries it uses.
+// on this system" and every caller has a fallback for it. A program carries
+// the names of the entries it uses only.
 #include <windows.h>
 #include <commctrl.h>
 #include <type_traits>
@@ -58,14 +58,26 @@ constexpr bool LateOn9x(const char* oldest9x) {
     return !LateSame(oldest9x, "no") && !LateSame(oldest9x, "stub");
 }
 
+namespace late {
+enum : int {
+#define LATE_INDEX(module, name, oldest9x, oldestNt) name##Index,
+    LATE_CALLS(LATE_INDEX)
+#undef LATE_INDEX
+        EntryCount
+};
+}  // namespace late
+
+// Entry `index` of the table: looked up at its first use, then kept; null
+// while the switch is on.
+FARPROC LateEntry(int index, const char* module, const char* name, bool on9x);
+
 // late::MoveFileExA() and so on: the entry, or null.
 namespace late {
-#define LATE_ENTRY(module, name, oldest9x, oldestNt)                                                      \
-    using name##Fn = decltype(&::name);                                                                   \
-    inline name##Fn name() {                                                                              \
-        static const auto found = reinterpret_cast<name##Fn>(reinterpret_cast<void*>(                     \
-            LateLookup(#module ".dll", #name, std::integral_constant<bool, LateOn9x(oldest9x)>::value))); \
-        return PretendingOldWindows() ? nullptr : found;                                                  \
+#define LATE_ENTRY(module, name, oldest9x, oldestNt)                                                                  \
+    using name##Fn = decltype(&::name);                                                                               \
+    inline name##Fn name() {                                                                                          \
+        return reinterpret_cast<name##Fn>(reinterpret_cast<void*>(                                                    \
+            LateEntry(name##Index, #module ".dll", #name, std::integral_constant<bool, LateOn9x(oldest9x)>::value))); \
     }
 LATE_CALLS(LATE_ENTRY)
 #undef LATE_ENTRY
