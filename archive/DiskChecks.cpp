@@ -2,7 +2,7 @@
 // volumes of a spanned set.
 #include "archive/ZipBuilder.h"
 #include "archive/PathParts.h"
-#include "base/SystemProc.h"
+#include "base/LateCalls.h"
 
 #include <cctype>
 
@@ -55,9 +55,8 @@ bool TZipBuilder::IsDiskPresent() {
 }
 
 void TZipBuilder::DiskFreeAndSize(int which) {
-    using FreeSpaceEx = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
     int64_t freeBytes = -1, size = -1;
-    auto ex = SystemProc<FreeSpaceEx>("kernel32.dll", "GetDiskFreeSpaceExA");
+    auto ex = late::GetDiskFreeSpaceExA();
     ULARGE_INTEGER avail, total, totalFree;
     if (ex && ex(DriveRoot.c_str(), &avail, &total, &totalFree)) {
         freeBytes = static_cast<int64_t>(avail.QuadPart);

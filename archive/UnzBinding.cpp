@@ -1,7 +1,7 @@
 // Loading UNZDLL.DLL and finding its entry points. The module handle and the
 // entry addresses are one state for the whole process.
 #include "archive/ZipBuilder.h"
-#include "base/LateKernel32.h"
+#include "base/LateCalls.h"
 #include "archive/PathParts.h"
 
 #include "base/ErrorMode.h"
@@ -35,7 +35,7 @@ String ProgramFolder() {
 String LibraryName(const String& dllDirectory) {
     const String candidate = dllDirectory + "\\UNZDLL.DLL";
     if (!dllDirectory.empty() && FileExists(candidate)) return FullPath(candidate);
-    if (Kernel32Late().SetDllDirectoryA) return "UNZDLL.DLL";
+    if (late::SetDllDirectoryA()) return "UNZDLL.DLL";
     const String folder = ProgramFolder();
     return folder.empty() ? String() : folder + "\\UNZDLL.DLL";  // no folder: nothing to load
 }
@@ -44,7 +44,7 @@ String LibraryName(const String& dllDirectory) {
 // program's own folder stands in its place (it is searched first anyway);
 // some systems read an empty folder as "restore the default search".
 void KeepCurrentFolderOutOfSearch() {
-    if (auto setDllDirectory = Kernel32Late().SetDllDirectoryA) setDllDirectory(ProgramFolder().c_str());
+    if (auto setDllDirectory = late::SetDllDirectoryA()) setDllDirectory(ProgramFolder().c_str());
 }
 
 // The entry addresses of the loaded library; none when nothing is loaded.

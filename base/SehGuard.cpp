@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "base/LateKernel32.h"
+#include "base/LateCalls.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ LONG CALLBACK OnStackOverflow(EXCEPTION_POINTERS* info) {
     GuardState* state = activeGuard;
     if (state == nullptr || info->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW)
         return EXCEPTION_CONTINUE_SEARCH;
-    if (Kernel32Late().AddVectoredExceptionHandler == nullptr) return EXCEPTION_CONTINUE_SEARCH;  // as if absent
+    if (late::AddVectoredExceptionHandler() == nullptr) return EXCEPTION_CONTINUE_SEARCH;  // as if absent
     state->escaped = true;
     state->code = EXCEPTION_STACK_OVERFLOW;
     ResumeAfterOverflow(*info->ContextRecord, *state);
@@ -40,7 +40,7 @@ LONG CALLBACK OnStackOverflow(EXCEPTION_POINTERS* info) {
 
 void WatchForStackOverflow() {
     static const bool installed = [] {
-        auto add = Kernel32Late().AddVectoredExceptionHandler;
+        auto add = late::AddVectoredExceptionHandler();
         return add != nullptr && add(1, OnStackOverflow) != nullptr;
     }();
     (void)installed;

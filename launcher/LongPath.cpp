@@ -1,9 +1,7 @@
 #include "launcher/LongPath.h"
 #include "vcl/Forms.h"
 #include "base/Handles.h"
-#include "base/SystemProc.h"
-
-GetLongPathNameFunction GetLongPathNameCall = SystemProc<GetLongPathNameFunction>("kernel32.dll", "GetLongPathNameA");
+#include "base/LateCalls.h"
 
 // Length of the part that names the volume: "C:\" or "\\server\share\";
 // npos for a relative path, which is not resolved.
@@ -47,11 +45,12 @@ static String walkLongPath(const String& path) {
 }
 
 static String systemLongPath(const String& path) {
+    const auto getLongPathName = late::GetLongPathNameA();
     String buffer(MAX_PATH, '\0');
-    DWORD n = GetLongPathNameCall(path.c_str(), &buffer[0], static_cast<DWORD>(buffer.size()));
+    DWORD n = getLongPathName(path.c_str(), &buffer[0], static_cast<DWORD>(buffer.size()));
     if (n >= buffer.size()) {
         buffer.assign(n, '\0');
-        n = GetLongPathNameCall(path.c_str(), &buffer[0], static_cast<DWORD>(buffer.size()));
+        n = getLongPathName(path.c_str(), &buffer[0], static_cast<DWORD>(buffer.size()));
     }
     if (n == 0 || n >= buffer.size()) return path;
     buffer.resize(n);
@@ -59,7 +58,7 @@ static String systemLongPath(const String& path) {
 }
 
 String LongPathName(const String& path) {
-    return GetLongPathNameCall ? systemLongPath(path) : walkLongPath(path);
+    return late::GetLongPathNameA() ? systemLongPath(path) : walkLongPath(path);
 }
 
 String OwnLongPath() {

@@ -89,15 +89,8 @@ void TfrmMain::FormCreate(TObject*) {
         lines->LoadFromFile(listPath);
         SaverName = LineTail(lines->Strings(0), 5);
 
-        OSVERSIONINFOA version = {};
-        version.dwOSVersionInfoSize = sizeof version;
-        GetVersionExA(&version);
-        if (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
-            IsNT = false;
-        } else if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-            IsNT = true;
-            NTSaverName = LineTail(lines->Strings(1), 7);
-        }
+        IsNT = IsWindowsNT();
+        if (IsNT) NTSaverName = LineTail(lines->Strings(1), 7);
     } catch (const Exception& e) {
         ExitCode = ExitListMissing;
         Log.Line("failed " + listPath + ": " + e.Message);

@@ -1,17 +1,12 @@
 #include "setup/SetupSystem.h"
 #include "base/Handles.h"
 #include "setup/SetupNames.h"
-#include "base/SystemProc.h"
+#include "base/Files.h"
+#include "base/LateCalls.h"
 
 static const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 static const char kDesktopKey[] = "Control Panel\\Desktop";
 static const char kSaverValue[] = "SCRNSAVE.EXE";
-
-bool IsWindowsNT() {
-    OSVERSIONINFOA version = {};
-    version.dwOSVersionInfoSize = sizeof version;
-    return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
-}
 
 String WindowsDirectory() {
     char buffer[256] = {};
@@ -19,36 +14,11 @@ String WindowsDirectory() {
     return n < sizeof buffer ? String(buffer, n) : String();
 }
 
-// MoveFileExA is a stub that fails on Windows 95/98; NT has it.
-using MoveFileExFn = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
-static MoveFileExFn moveFileEx() {
-    if (!IsWindowsNT()) return nullptr;
-    return SystemProc<MoveFileExFn>("kernel32.dll", "MoveFileExA");
-}
-
-static bool fileExists(const String& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Without MoveFileExA: the old file goes aside first and comes back when
-// the new one can't take its place.
-static bool moveReplacingByHand(const String& from, const String& to) {
-    if (!fileExists(to)) return MoveFileA(from.c_str(), to.c_str()) != 0;
-    String aside = to + ".old~";
-    DeleteFileA(aside.c_str());
-    if (!MoveFileA(to.c_str(), aside.c_str())) return false;
-    if (!MoveFileA(from.c_str(), to.c_str())) {
-        MoveFileA(aside.c_str(), to.c_str());
-        return false;
-    }
-    if (!DeleteFileA(aside.c_str())) RemoveAtRestart(aside);
-    return true;
-}
-
 bool MoveReplacing(const String& from, const String& to) {
-    if (MoveFileExFn move = moveFileEx()) return move(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-    return moveReplacingByHand(from, to);
+    String leftOver;
+    if (!MoveFileReplacing(from, to, &leftOver)) return false;
+    if (!leftOver.empty()) RemoveAtRestart(leftOver);
+    return true;
 }
 
 static bool writeNew(const String& path, const String& bytes) {
@@ -146,7 +116,7 @@ static bool addWininitRemoval(const String& path) {
 }
 
 bool RemoveAtRestart(const String& path) {
-    if (MoveFileExFn move = moveFileEx()) return move(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+    if (const auto move = late::MoveFileExA()) return move(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
     return addWininitRemoval(path);
 }
 

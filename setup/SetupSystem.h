@@ -5,13 +5,13 @@
 // through GetProcAddress, with a fallback.
 #include <windows.h>
 #include <map>
+#include "base/LateCalls.h"
 #include "vcl/System.h"
 
-bool IsWindowsNT();
 String WindowsDirectory();
 
-// Renames `from` to `to`, replacing a file there. False (and `to` unchanged)
-// when `to` can't be replaced, e.g. while it is in use.
+// Renames `from` to `to`, replacing a file there (MoveFileReplacing); an old
+// copy that could not be deleted goes at the next restart.
 bool MoveReplacing(const String& from, const String& to);
 // Writes the file beside its place and moves it in, so a failure leaves the
 // old file as it was.

@@ -23,11 +23,6 @@ String UninstallKey(const String& saverBase) {
 
 namespace {
 
-bool fileExists(const String& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool folderExists(const String& path) {
     DWORD a = GetFileAttributesA(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
@@ -98,7 +93,7 @@ private:
     void removeFile(const String& relative) {
         if (!IsPathStrictlyBelow(relative)) return problem(relative, "not below the Windows directory, refused");
         String path = inWindows(relative);
-        if (!fileExists(path)) return Log.Line("skipped " + path + ": missing");
+        if (!FileExists(path)) return Log.Line("skipped " + path + ": missing");
         if (!DeleteFileA(path.c_str())) {
             AddPath(leftover_.files, relative);
             return problem(path, "cannot be removed (in use?)");

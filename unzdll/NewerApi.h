@@ -1,21 +1,12 @@
 #pragma once
-// File calls newer than Windows 95 and NT 4.0, found at run time, with
-// fallbacks that behave the same on the older systems.
+// What the library does where older Windows (95, NT 4.0) lacks a newer file
+// call: a fallback that behaves the same. The calls are entries of
+// base/LateCalls.h; its switch takes every fallback below.
 #include <windows.h>
 #include <string>
+#include "base/Files.h"
 
 namespace unz {
-
-struct NewerApi {
-    using MoveFileExFn = BOOL(WINAPI*)(LPCSTR, LPCSTR, DWORD);
-    using GetFileAttributesExFn = BOOL(WINAPI*)(LPCSTR, GET_FILEEX_INFO_LEVELS, LPVOID);
-    MoveFileExFn moveFileEx = nullptr;
-    GetFileAttributesExFn getFileAttributesEx = nullptr;
-
-    // What kernel32 offers; nothing when built with UNZDLL_OLDEST_API, the
-    // build the tests use to run every fallback.
-    static const NewerApi& get();
-};
 
 // Attributes, times and size of a file or folder; false as
 // GetFileAttributesExA fails. Names with wildcards are refused.
@@ -25,13 +16,13 @@ bool fileAttributes(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data);
 // 32-bit ones that say so (not Windows 95 or NT 4.0).
 bool systemSavesVectors();
 
-// A name for a file of ours beside the ones we write: "~unz<process>_<n>"
-// and the ending, new with every call in this process.
-std::string sideFileName(const char* ending);
+// SideFileName under the library's own name.
+inline std::string sideFileName(const char* ending) {
+    return SideFileName(ending);
+}
 
-// Renames from to to; an existing file at to is replaced only when asked,
-// and only by a rename that leaves the old file in place should it fail.
-// False with the system's error code, as MoveFileExA.
+// Renames from to to; an existing file at to is replaced only when asked
+// (MoveFileReplacing). False with the system's error code, as MoveFileExA.
 bool moveFile(const std::string& from, const std::string& to, bool replace);
 
 }  // namespace unz

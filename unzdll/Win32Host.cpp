@@ -1,7 +1,9 @@
 #include "unzdll/Win32Host.h"
 #include <atomic>
 #include <cstring>
+#include "base/Files.h"
 #include "base/Handles.h"
+#include "base/LateCalls.h"
 #include "unzdll/NewerApi.h"
 
 namespace unz {
@@ -34,8 +36,7 @@ ArchiveShelf shelf;  // closed when the library is unloaded
 // Windows 95, 98 and Me refuse to share deletion: an archive kept open there
 // would keep others from deleting it, so none is kept.
 bool keepsArchives() {
-    static const bool keeps = (GetVersion() & 0x80000000) == 0;
-    return keeps;
+    return IsWindowsNT();
 }
 
 class FileSource : public ByteSource {
@@ -47,29 +48,11 @@ public:
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
     uint64_t size() const override { return archive_->stamp.size; }
-    // Seek and read: Windows 95/98 refuse an OVERLAPPED position on files,
-    // and Wine answers one with an extra call to its server.
     bool read(uint64_t offset, void* buffer, size_t n) override {
-        if (!holds(offset, n) || !seek(offset)) return false;
-        auto* p = static_cast<char*>(buffer);
-        while (n > 0) {
-            const DWORD want = static_cast<DWORD>(n < (1u << 30) ? n : (1u << 30));
-            DWORD got = 0;
-            if (!ReadFile(archive_->file.get(), p, want, &got, nullptr) || got == 0) return false;
-            p += got;
-            n -= got;
-        }
-        return true;
+        return holds(offset, n) && ReadFileAt(archive_->file.get(), offset, buffer, n);
     }
 
 private:
-    bool seek(uint64_t offset) {
-        LONG high = static_cast<LONG>(offset >> 32);
-        SetLastError(NO_ERROR);
-        const DWORD low = SetFilePointer(archive_->file.get(), static_cast<LONG>(offset), &high, FILE_BEGIN);
-        return low != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR;
-    }
-
     std::unique_ptr<KeptArchive> archive_;
 };
 

@@ -1,14 +1,8 @@
 #include "vcl/NewerApi.h"
 #include <commctrl.h>
-#include "base/SystemProc.h"
+#include "base/LateCalls.h"
 
 namespace newerapi {
-
-static bool pretendOlder = false;
-
-FARPROC Find(const char* module, const char* name) {
-    return pretendOlder ? nullptr : SystemProc<FARPROC>(module, name);
-}
 
 // Owned top-level windows report their owner as parent, so only child
 // windows are walked up.
@@ -23,17 +17,14 @@ static HWND WalkToRoot(HWND h) {
 }
 
 HWND RootWindow(HWND h) {
-    using GetAncestorFn = HWND(WINAPI*)(HWND, UINT);
-    // Looked up once per process; asked for every message.
-    static const auto getAncestor = SystemProc<GetAncestorFn>("user32.dll", "GetAncestor");
-    if (getAncestor && !pretendOlder) return getAncestor(h, GA_ROOT);
+    if (const auto getAncestor = late::GetAncestor()) return getAncestor(h, GA_ROOT);
     return WalkToRoot(h);
 }
 
 HWND CreateUtilityWindow(const char* className, HINSTANCE instance) {
     // Before 2000 a message-only parent is refused; the window is then an
     // unseen top-level one, kept off the taskbar.
-    if (!pretendOlder) {
+    if (!PretendingOldWindows()) {
         if (HWND h = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr))
             return h;
     }
@@ -41,19 +32,11 @@ HWND CreateUtilityWindow(const char* className, HINSTANCE instance) {
 }
 
 void InitCommonControlClasses(DWORD classes) {
-    using InitExFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    if (auto initEx = FindAs<InitExFn>("comctl32.dll", "InitCommonControlsEx")) {
+    if (const auto initEx = late::InitCommonControlsEx()) {
         INITCOMMONCONTROLSEX icc = {sizeof icc, classes};
         if (initEx(&icc)) return;
     }
     InitCommonControls();
-}
-
-OlderWindows::OlderWindows() : previous_(pretendOlder) {
-    pretendOlder = true;
-}
-OlderWindows::~OlderWindows() {
-    pretendOlder = previous_;
 }
 
 }  // namespace newerapi

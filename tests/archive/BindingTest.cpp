@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/archive/Fixtures.h"
-#include "base/LateKernel32.h"
+#include "base/LateCalls.h"
 #include "tests/archive/TestZip.h"
 
 namespace {
@@ -169,7 +169,7 @@ TEST_F(Binding, LoadsUnderTheQuietErrorModeAndRestoresItAfterASuccess) {
 TEST_F(Binding, SearchesTheProgramFolderButNotTheCurrentFolder) {
     for (bool oldSystem : {false, true}) {
         SCOPED_TRACE(oldSystem ? "without SetDllDirectoryA" : "with SetDllDirectoryA");
-        PretendOldKernel32(oldSystem);
+        PretendOldWindows(oldSystem);
         reports.clear();
         DeleteFileA(besideExe_.c_str());
         SetCurrentDirectoryA(kNoExec.c_str());
@@ -200,7 +200,7 @@ TEST_F(Binding, SearchesTheProgramFolderButNotTheCurrentFolder) {
     zip.Load_Unz_Dll();
     EXPECT_FALSE(zip.UnzDllLoaded());
     EXPECT_EQ(codes(reports), std::vector<int>{10704});
-    PretendOldKernel32(false);
+    PretendOldWindows(false);
 }
 
 TEST_F(Binding, GetUnzVersLoadsForTheQueryAndUnloadsAgain) {

@@ -11,7 +11,7 @@
 #include "tests/archive/TestZip.h"
 #include "unzdll/include/UnzRecords.h"
 #include "tests/archive/doubles/DoubleHooks.h"
-#include "base/LateKernel32.h"
+#include "base/LateCalls.h"
 
 namespace {
 
@@ -453,7 +453,7 @@ TEST_F(ExtractTest, EveryExceptionThatEscapesTheLibraryIs10501) {
         bool loadFirst, oldSystem;
     };
     for (Mode m : {Mode{false, false}, Mode{true, false}, Mode{false, true}}) {
-        PretendOldKernel32(m.oldSystem);
+        PretendOldWindows(m.oldSystem);
         for (const Case& c : cases) {
             // Without vectored handlers only the frame handler is left, and
             // Wine leaves it no stack to run in after an overflow (Windows does).
@@ -487,7 +487,7 @@ TEST_F(ExtractTest, EveryExceptionThatEscapesTheLibraryIs10501) {
             EXPECT_EQ(zip.SuccessCount(), 1);
         }
     }
-    PretendOldKernel32(false);
+    PretendOldWindows(false);
 }
 
 TEST_F(ExtractTest, ExceptionsTheLibraryHandlesStayItsOwn) {

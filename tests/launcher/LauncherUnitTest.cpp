@@ -3,6 +3,7 @@
 // This program is named launcher_unit.scr, so its companion is the stand-in
 // launcher_unit.exe beside it.
 #include <gtest/gtest.h>
+#include "base/LateCalls.h"
 #include "launcher/CommandLine.h"
 #include "launcher/Companion.h"
 #include "launcher/LongPath.h"
@@ -118,23 +119,22 @@ protected:
     void SetUp() override {
         ts::MakeDir(folder_);
         ts::WriteFile(file_, "x");
-        if (!GetParam()) GetLongPathNameCall = nullptr;
+        PretendOldWindows(!GetParam());
     }
-    void TearDown() override { GetLongPathNameCall = systemCall_; }
+    void TearDown() override { PretendOldWindows(false); }
     static std::string ShortForm(const std::string& path) {
         char buffer[MAX_PATH];
         DWORD n = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
         return n > 0 && n < MAX_PATH ? std::string(buffer, n) : std::string();
     }
 
-    GetLongPathNameFunction systemCall_ = GetLongPathNameCall;
     ts::TempDir dir_{"long"};
     std::string folder_ = dir_ / "Long Folder Name";
     std::string file_ = folder_ + "\\Ribbons Deluxe.scr";
 };
 
 TEST_P(LongPath, ShortPartsTakeTheirLongNames) {
-    ASSERT_NE(GetLongPathNameCall == nullptr, GetParam()) << "the system has the call";
+    ASSERT_NE(late::GetLongPathNameA() == nullptr, GetParam()) << "the system has the call";
     std::string shortFile = ShortForm(file_), shortFolder = ShortForm(folder_);
     ASSERT_EQ(shortFile.find("Ribbons Deluxe"), std::string::npos) << shortFile;
     const std::pair<std::string, std::string> cases[] = {

@@ -5,6 +5,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/NewerApi.h"
+#include "base/LateCalls.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -37,19 +38,11 @@ TEST(NewerApi, RootWindowWalksChildrenButNotOwners) {
         const HWND newer = newerapi::RootWindow(windows[i]);
         EXPECT_EQ(newer, GetAncestor(windows[i], GA_ROOT)) << i;
         EXPECT_EQ(newer, expected[i]) << i;
-        newerapi::OlderWindows older;
+        AsOldWindows older;
         EXPECT_EQ(newerapi::RootWindow(windows[i]), expected[i]) << i;
     }
-    newerapi::OlderWindows older;
+    AsOldWindows older;
     EXPECT_EQ(newerapi::RootWindow(nullptr), nullptr);
-}
-
-TEST(NewerApi, FindAnswersNullOnOlderWindows) {
-    EXPECT_NE(newerapi::Find("kernel32.dll", "GetTickCount"), nullptr);
-    EXPECT_EQ(newerapi::Find("kernel32.dll", "NoSuchFunctionAnywhere"), nullptr);
-    EXPECT_EQ(newerapi::Find("nosuchmodule.dll", "GetTickCount"), nullptr);
-    newerapi::OlderWindows older;
-    EXPECT_EQ(newerapi::Find("kernel32.dll", "GetTickCount"), nullptr);
 }
 
 std::vector<HWND> TimerWindows() {
@@ -64,7 +57,7 @@ std::vector<HWND> TimerWindows() {
 TEST(NewerApi, TimerTicksOnBothPathsWithoutAVisibleWindow) {
     for (bool older : {false, true}) {
         SCOPED_TRACE(older ? "older Windows" : "newer Windows");
-        std::unique_ptr<newerapi::OlderWindows> pretend(older ? new newerapi::OlderWindows : nullptr);
+        std::unique_ptr<AsOldWindows> pretend(older ? new AsOldWindows : nullptr);
         TComponent owner(nullptr);
         TTimer* timer = new TTimer(&owner);
         int ticks = 0;
@@ -91,7 +84,7 @@ TEST(NewerApi, TimerTicksOnBothPathsWithoutAVisibleWindow) {
 
 TEST(NewerApi, CommonControlsRegisterOnBothPaths) {
     for (bool older : {false, true}) {
-        std::unique_ptr<newerapi::OlderWindows> pretend(older ? new newerapi::OlderWindows : nullptr);
+        std::unique_ptr<AsOldWindows> pretend(older ? new AsOldWindows : nullptr);
         newerapi::InitCommonControlClasses(ICC_PROGRESS_CLASS);
         Window bar(PROGRESS_CLASSA, 0, nullptr);
         ASSERT_TRUE(bar.get()) << older;

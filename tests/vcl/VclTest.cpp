@@ -4,7 +4,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
-#include "vcl/NewerApi.h"
+#include "base/LateCalls.h"
 #include "vcl/StdCtrls.h"
 #include "tests/support/TestSupport.h"
 
@@ -445,7 +445,7 @@ TEST_F(Controls, EnterPressesTheEnabledDefaultButton) {
 
 // The message loop finds the form of a control's message without GetAncestor.
 TEST_F(Controls, EnterPressesTheDefaultButtonOnOlderWindowsToo) {
-    newerapi::OlderWindows older;
+    AsOldWindows older;
     HWND list = controlsForm->list->Handle();
     SetForegroundWindow(controlsForm->Handle());
     SetFocus(list);
