@@ -393,6 +393,7 @@ DWORD oneFile() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    return static_cast<int>(oneFile());
+// The program's entry: no C runtime start-up, nothing of it is used.
+extern "C" __attribute__((force_align_arg_pointer)) void WinMainCRTStartup() {
+    ExitProcess(oneFile());
 }

@@ -50,7 +50,7 @@ std::vector<std::pair<std::uint16_t, std::uint16_t>> entryTimes(const Bytes& b) 
 
 class OneFileOptions : public ::testing::Test {
 protected:
-    void SetUp() override { makeInputs("in", 0x5F000000); }
+    void SetUp() override { makeInputs("in", 0x60000000); }
 
     // One checkout's worth of inputs; `stamp` is the one-file program's link time.
     void makeInputs(const std::string& dir, std::uint32_t stamp) {
@@ -140,8 +140,7 @@ TEST_F(OneFileOptions, BadUseIsRefusedAndLeavesNothing) {
         {p + "--one-file in/prog.exe --force", "", 3, "not a one-file program"},
         {p + "--one-file dist/get.exe --out dist", "", 2, "inside the --out folder"},
         {p + "--one-file nowhere/get.exe", "", 3, "does not exist"},
-        {p + "--one-file get.exe --sign-command 'echo the key is locked >&2; exit 7; {}'", "", 3,
-         "the key is locked"},
+        {p + "--one-file get.exe --sign-command 'echo the key is locked >&2; exit 7; {}'", "", 3, "the key is locked"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -170,14 +169,12 @@ TEST_F(OneFileOptions, SignCommandSignsEveryProgramBeforeItIsPackaged) {
     EXPECT_NE(data.find("Reef.scr"), std::string::npos);
     const onefile::test::Read carried = onefile::test::readBack(readFile(tmp / "get.exe"));
     ASSERT_EQ(carried.damage, onefile::Damage::None);
-    for (const auto& [name, bytes] : carried.files)
-        EXPECT_EQ(bytes, readFile(tmp / ("dist/" + name))) << name;
+    for (const auto& [name, bytes] : carried.files) EXPECT_EQ(bytes, readFile(tmp / ("dist/" + name))) << name;
     EXPECT_FALSE(fs::exists(tmp / "in/setup.exe.signed"));
 
     // A command that breaks what the program carries is caught.
     writeFile(tmp / "break.sh", "#!/bin/sh\nprintf 'tail' >> \"$1\"\n");
-    r = mk("--name Reef --program in/prog.exe --one-file broken.exe --sign-command 'sh " + (tmp / "break.sh") +
-           " {}'");
+    r = mk("--name Reef --program in/prog.exe --one-file broken.exe --sign-command 'sh " + (tmp / "break.sh") + " {}'");
     EXPECT_EQ(exitCode(r), 3) << r.out;
     EXPECT_NE(r.out.find("damaged the files"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(tmp / "broken.exe"));
@@ -189,8 +186,8 @@ TEST_F(OneFileOptions, SourceDateEpochMakesTwoCheckoutsIdentical) {
     makeInputs("in2", 0x6A000000);
     hosttools::run("touch -d '2024-05-06 07:08:09 UTC' " + shellQuote(tmp / "in") + "/* " + shellQuote(tmp / "in") +
                    "/*/*");
-    hosttools::run("touch -d '2025-01-01 00:00:00 UTC' " + shellQuote(tmp / "in2") + "/* " +
-                   shellQuote(tmp / "in2") + "/*/*");
+    hosttools::run("touch -d '2025-01-01 00:00:00 UTC' " + shellQuote(tmp / "in2") + "/* " + shellQuote(tmp / "in2") +
+                   "/*/*");
     const std::string epoch = "SOURCE_DATE_EPOCH=1600000000";  // 2020-09-13 12:26:40 UTC
     for (const char* in : {"in", "in2"}) {
         const std::string args = std::string("--name Reef --program ") + in + "/prog.exe --dir Fonts=" + in +

@@ -89,7 +89,9 @@ public:
     ~InstallSite() { Clear(); }
     InstallSite(const InstallSite&) = delete;
     InstallSite& operator=(const InstallSite&) = delete;
-    static std::string Installed(const char* end, bool nt = true) { return InWindows(std::string(nt ? kNtName : kName) + end); }
+    static std::string Installed(const char* end, bool nt = true) {
+        return InWindows(std::string(nt ? kNtName : kName) + end);
+    }
 
 private:
     static void Clear() {
@@ -127,8 +129,8 @@ protected:
         ts::WriteFile(*work_ / "extra\\readme.txt", "extras\r\n");
         ts::WriteFile(*work_ / "extra\\levels\\deep.txt", "one level down");
         made_ = {*work_ / "Get OneRib.exe", *work_ / "dist"};
-        const std::string args = std::string("--name ") + kName + " --nt-name \"" + kNtName + "\" --program \"" +
-                                 tree + "\\samples\\saver\\ribbons.exe\" --bitmap \"" + tree +
+        const std::string args = std::string("--name ") + kName + " --nt-name \"" + kNtName + "\" --program \"" + tree +
+                                 "\\samples\\saver\\ribbons.exe\" --bitmap \"" + tree +
                                  "\\samples\\saver\\ribbons.bmp\" --build-tree \"" + tree + "\" --dir \"" + kExtra +
                                  "=" + (*work_ / "extra") + "\" --out \"" + made_.dist + "\" --one-file \"" +
                                  made_.program + "\"";
@@ -190,7 +192,8 @@ TEST_F(OneFile, InstallsThroughSetupsWindowFromAFolderOfItsOwn) {
 
     PostMessageA(ts::FindChild(form, "Button", "Install"), BM_CLICK, 0, 0);
     HWND finished = nullptr;
-    ASSERT_TRUE(ts::WaitUntil([&] { return (finished = ts::FindChild(form, "Button", "Finished")) != nullptr; }, 60000));
+    ASSERT_TRUE(
+        ts::WaitUntil([&] { return (finished = ts::FindChild(form, "Button", "Finished")) != nullptr; }, 60000));
     PostMessageA(finished, BM_CLICK, 0, 0);
     ASSERT_TRUE(program.Wait(30000));
     EXPECT_EQ(program.ExitCode(), 0u);
@@ -238,11 +241,11 @@ TEST_F(OneFile, PassesSetupsExitCodeThroughAndLeavesNothing) {
 // they are lands there, not in a folder that is then removed.
 TEST_F(OneFile, RelativeLogLandsInTheUsersFolder) {
     InstallSite site;
-    TempFolder temp;
     ts::TempDir here("onehere");
+    TempFolder temp;
     EXPECT_EQ(RunQuietly(made_.program, "/S /LOG=install.log", here.Path()), 0u);
     EXPECT_NE(ts::ReadFile(here / "install.log").find(kName), std::string::npos);
-    EXPECT_TRUE(temp.Left().empty());
+    EXPECT_TRUE(temp.Left().empty()) << temp.Left().front();
 }
 
 // A copy damaged on the way (a changed byte anywhere in what it carries, or cut

@@ -121,7 +121,7 @@ TEST(Payload, BrokenHeadersAndSignatureTablesAreRefused) {
         {"unknown optional header", 0x58, 0x0107, Damage::NotProgram},
         {"section table beyond the head", 0x46, 0xFFFF, Damage::NotProgram},
         {"section beyond the file", 0x58 + 224 + 20, 0x7FFFFFFF, Damage::NotProgram},
-        {"signature table beyond the file", security + 4, 0x10000, Damage::BadSignatureTable},
+        {"signature table beyond the file", security + 4, 0x7FFFFFFF, Damage::BadSignatureTable},
         {"signature table inside the image", security, 0x100, Damage::BadSignatureTable},
     };
     for (const Case& c : cases) {
