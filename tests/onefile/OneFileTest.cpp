@@ -184,6 +184,12 @@ TEST_F(OneFile, InstallsThroughSetupsWindowFromAFolderOfItsOwn) {
     want.erase(".mksaver");
     EXPECT_EQ(got.size(), want.size());
     for (const auto& [name, bytes] : want) EXPECT_TRUE(got.count(name) && got[name] == bytes) << name;
+    if (std::getenv("ONEFILE_KEEP")) {  // for the signature check
+        const std::string keep = Env("ONEFILE_KEEP", "");
+        ts::MakeDir(keep);
+        for (const auto& [name, bytes] : got)
+            if (name.find('\\') == std::string::npos) ts::WriteFile(keep + "\\" + name, bytes);
+    }
     EXPECT_FALSE(DeleteFileA((unpacked + "\\UNZDLL.DLL").c_str()));
     HANDLE w = CreateFileA((unpacked + "\\setup.exe").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, 0, nullptr);
