@@ -8,6 +8,7 @@
 
 #include "base/Handles.h"
 #include "setup/onefile/Arguments.h"
+#include "setup/onefile/Inflate.h"
 #include "setup/onefile/Payload.h"
 
 namespace {
@@ -24,11 +25,11 @@ struct ProblemText {
     const char* text;  // wsprintf format with one %s
 };
 const ProblemText kProblems[] = {
-    {Problem::Damaged, "This setup program is damaged: %s.\n\nPlease download it again."},
-    {Problem::NoFolder, "Setup could not make a folder for its files in the temporary folder %s."},
-    {Problem::CannotUnpack, "Setup could not unpack its files into %s."},
-    {Problem::CannotStart, "Setup could not start %s."},
-    {Problem::TooLong, "The command line or the temporary folder's path is too long: %s"},
+    {Problem::Damaged, "This setup program is damaged (%s).\n\nPlease download it again."},
+    {Problem::NoFolder, "Setup cannot make a folder for its files in %s."},
+    {Problem::CannotUnpack, "Setup cannot unpack its files into %s."},
+    {Problem::CannotStart, "Setup cannot start %s."},
+    {Problem::TooLong, "The command line or the temporary folder's name is too long.%s"},
 };
 
 constexpr DWORD kChunk = 64 * 1024;
@@ -59,9 +60,9 @@ KernelHandle openFile(const char* path, DWORD access, DWORD share, DWORD how) {
     return KernelHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
 }
 
-bool readAt(HANDLE file, ULONGLONG offset, void* buffer, DWORD size) {
-    LONG high = static_cast<LONG>(offset >> 32);
-    if (SetFilePointer(file, static_cast<LONG>(offset & 0xFFFFFFFFu), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+bool readAt(HANDLE file, DWORD offset, void* buffer, DWORD size) {
+    LONG high = 0;  // with it, offsets of 2 GiB and more are not taken as negative
+    if (SetFilePointer(file, static_cast<LONG>(offset), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
         GetLastError() != NO_ERROR)
         return false;
     DWORD got = 0;
@@ -69,7 +70,7 @@ bool readAt(HANDLE file, ULONGLONG offset, void* buffer, DWORD size) {
 }
 
 // CRC-32 of `size` bytes of `file` from `offset`; false when they cannot be read.
-bool crcOf(HANDLE file, ULONGLONG offset, DWORD size, BYTE* chunk, DWORD* crc) {
+bool crcOf(HANDLE file, DWORD offset, DWORD size, BYTE* chunk, DWORD* crc) {
     *crc = 0;
     for (DWORD done = 0; done < size;) {
         const DWORD n = size - done < kChunk ? size - done : kChunk;
@@ -110,14 +111,28 @@ public:
         return onefile::DirectoryReader::check(dir_.get(), layout_);
     }
 
-    // Every file's CRC, before anything is written.
+    // Every file's CRC (and a deflated one unpacked), before anything is written.
     Damage verify(BYTE* chunk) const {
         onefile::DirectoryReader files = reader();
         onefile::Entry e;
         DWORD crc = 0;
-        while (files.next(&e))
-            if (!crcOf(file_.get(), e.offset, e.size, chunk, &crc) || crc != e.crc) return Damage::BadData;
+        while (files.next(&e)) {
+            Buffer unpacked(1);
+            const bool good = e.method == onefile::kDeflated
+                                  ? inflated(e, unpacked)
+                                  : crcOf(file_.get(), e.offset, e.size, chunk, &crc) && crc == e.crc;
+            if (!good) return Damage::BadData;
+        }
         return files.damage();
+    }
+
+    // A deflated file unpacked into `out`; false when damaged or out of memory.
+    bool inflated(const onefile::Entry& e, Buffer& out) const {
+        Buffer packed(e.size);
+        return packed.get() && out.grow(e.unpackedSize ? e.unpackedSize : 1) &&
+               readAt(file_.get(), e.offset, packed.get(), e.size) &&
+               onefile::crc32(0, packed.get(), e.size) == e.crc &&
+               onefile::inflateRaw(packed.get(), e.size, out.get(), e.unpackedSize);
     }
 
     onefile::DirectoryReader reader() const { return onefile::DirectoryReader(dir_.get(), layout_); }
@@ -209,13 +224,14 @@ public:
             char path[MAX_PATH];
             if (!pathOf(e, lstrlenA(root_) + 1 + static_cast<int>(e.nameSize), path))
                 return fail(error, ERROR_FILENAME_EXCED_RANGE);
-            if (!makeFolders(path, error) || !write(c, e, path, chunk, error)) return false;
+            DWORD written = 0;
+            if (!makeFolders(path, error) || !write(c, e, path, chunk, &written, error)) return false;
             HANDLE held = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
             if (held == INVALID_HANDLE_VALUE) return fail(error, GetLastError());
             handles()[i] = held;
             DWORD crc = 0;
-            if (!crcOf(held, 0, e.size, chunk, &crc) || crc != e.crc) return fail(error, ERROR_CRC);
+            if (!crcOf(held, 0, e.unpackedSize, chunk, &crc) || crc != written) return fail(error, ERROR_CRC);
         }
         return files.damage() == Damage::None || fail(error, ERROR_CRC);
     }
@@ -274,20 +290,28 @@ private:
         return true;
     }
 
-    bool write(const Carried& c, const onefile::Entry& e, const char* path, BYTE* chunk, DWORD* error) {
+    // Writes one file; `crc` gets the CRC-32 of what was written.
+    bool write(const Carried& c, const onefile::Entry& e, const char* path, BYTE* chunk, DWORD* crc, DWORD* error) {
         KernelHandle out = openFile(path, GENERIC_WRITE, 0, CREATE_NEW);
         if (!out) return fail(error, GetLastError());
         if (!remember(files_, &fileCount_, path)) return fail(error, ERROR_NOT_ENOUGH_MEMORY);
-        DWORD crc = 0;
+        DWORD put = 0;
+        if (e.method == onefile::kDeflated) {
+            Buffer unpacked(1);
+            if (!c.inflated(e, unpacked)) return fail(error, ERROR_CRC);
+            *crc = onefile::crc32(0, unpacked.get(), e.unpackedSize);
+            return (WriteFile(out.get(), unpacked.get(), e.unpackedSize, &put, nullptr) && put == e.unpackedSize) ||
+                   fail(error, GetLastError());
+        }
+        *crc = 0;
         for (DWORD done = 0; done < e.size;) {
             const DWORD n = e.size - done < kChunk ? e.size - done : kChunk;
-            DWORD put = 0;
             if (!readAt(c.file(), e.offset + done, chunk, n)) return fail(error, ERROR_READ_FAULT);
-            crc = onefile::crc32(crc, chunk, n);
+            *crc = onefile::crc32(*crc, chunk, n);
             if (!WriteFile(out.get(), chunk, n, &put, nullptr) || put != n) return fail(error, GetLastError());
             done += n;
         }
-        return crc == e.crc || fail(error, ERROR_CRC);
+        return *crc == e.crc || fail(error, ERROR_CRC);
     }
 
     // setup.exe's image can stay locked a moment after it has ended.
@@ -340,7 +364,7 @@ void limitDllSearch() {
 // rights; its exit code, or ours when it did not run.
 DWORD runSetup(const Folder& folder, const char* args, bool silent) {
     char exe[MAX_PATH];
-    if (lstrlenA(folder.root()) + 11 >= MAX_PATH) return report(silent, Problem::TooLong, folder.root(), 0);
+    if (lstrlenA(folder.root()) + 11 >= MAX_PATH) return report(silent, Problem::TooLong, "", 0);
     wsprintfA(exe, "%s\\setup.exe", folder.root());
     SHELLEXECUTEINFOA run = {};
     run.cbSize = sizeof run;

@@ -1,21 +1,12 @@
 #include "setup/onefile/Payload.h"
 
-#include <initializer_list>
-
 namespace onefile {
 namespace {
 
-struct CrcTable {
-    std::uint32_t v[256];
-    constexpr CrcTable() : v() {
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            v[i] = c;
-        }
-    }
-};
-constexpr CrcTable kCrc;
+// Four bits at a time: a table of 64 bytes instead of a kilobyte in every download.
+constexpr std::uint32_t kCrcNibble[16] = {0x00000000, 0x1DB71064, 0x3B6E20C8, 0x26D930AC, 0x76DC4190, 0x6B6B51F4,
+                                          0x4DB26158, 0x5005713C, 0xEDB88320, 0xF00F9344, 0xD6D6A3E8, 0xCB61B38C,
+                                          0x9B64C2B0, 0x86D3D2D4, 0xA00AE278, 0xBDBDF21C};
 
 std::uint16_t get16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -26,7 +17,7 @@ std::uint32_t get32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-bool fits(std::uint64_t offset, std::uint64_t size, std::uint64_t limit) {
+bool fits(std::uint32_t offset, std::uint32_t size, std::uint32_t limit) {
     return offset <= limit && size <= limit - offset;
 }
 
@@ -40,12 +31,16 @@ bool sameText(const char* a, std::size_t size, const char* upper) {
     return i == size && !upper[i];
 }
 
-// CON, NUL, COM1 ... open devices whatever the extension.
+// CON, NUL, COM1 ... open devices whatever the extension. One string, not a
+// table of pointers: nothing to relocate in the one-file program.
 bool isDeviceName(const char* part, std::size_t size) {
     std::size_t stem = 0;
     while (stem < size && part[stem] != '.') ++stem;
-    for (const char* d : {"CON", "PRN", "AUX", "NUL", "CLOCK$", "CONIN$", "CONOUT$"})
+    static const char kDevices[] = "CON\0PRN\0AUX\0NUL\0CLOCK$\0CONIN$\0CONOUT$\0";
+    for (const char* d = kDevices; *d;) {
         if (sameText(part, stem, d)) return true;
+        while (*d++) {}
+    }
     if (stem == 4 && part[3] >= '1' && part[3] <= '9') return sameText(part, 3, "COM") || sameText(part, 3, "LPT");
     return false;
 }
@@ -55,8 +50,8 @@ bool validPart(const char* part, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         const unsigned char c = static_cast<unsigned char>(part[i]);
         if (c < 0x20 || c == 0x7F) return false;
-        for (char bad : {'\\', ':', '*', '?', '"', '<', '>', '|'})
-            if (c == static_cast<unsigned char>(bad)) return false;
+        for (const char* bad = "\\:*?\"<>|"; *bad; ++bad)
+            if (c == static_cast<unsigned char>(*bad)) return false;
     }
     return !isDeviceName(part, size);
 }
@@ -66,48 +61,55 @@ bool validPart(const char* part, std::size_t size) {
 std::uint32_t crc32(std::uint32_t crc, const void* data, std::size_t size) {
     const std::uint8_t* p = static_cast<const std::uint8_t*>(data);
     crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) crc = kCrc.v[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= p[i];
+        crc = kCrcNibble[crc & 0xF] ^ (crc >> 4);
+        crc = kCrcNibble[crc & 0xF] ^ (crc >> 4);
+    }
     return ~crc;
 }
 
 const char* damageText(Damage d) {
     switch (d) {
-    case Damage::None: return "no damage";
-    case Damage::NotProgram: return "its program headers are broken";
-    case Damage::BadSignatureTable: return "its signature table lies outside the file";
-    case Damage::NoPayload: return "the files it carries are missing or cut short";
-    case Damage::BadTrailer: return "the record of the files it carries is broken";
-    case Damage::BadDirectory: return "the list of the files it carries is broken";
-    case Damage::BadName: return "it carries a file with an unusable name";
-    case Damage::BadData: return "a file it carries has changed";
+    case Damage::None: break;
+    case Damage::NotProgram: return "broken program headers";
+    case Damage::BadSignatureTable: return "signature table outside the file";
+    case Damage::NoPayload: return "carried files missing or cut short";
+    case Damage::BadTrailer: return "broken record of the carried files";
+    case Damage::BadDirectory: return "broken list of the carried files";
+    case Damage::BadName: return "a carried file with an unusable name";
+    case Damage::BadData: return "a carried file has changed";
     }
-    return "unknown damage";
+    return "";
 }
 
-Damage readImage(const std::uint8_t* head, std::size_t headSize, std::uint64_t fileSize, Image* out) {
-    if (headSize > fileSize || headSize < 0x40 || head[0] != 'M' || head[1] != 'Z') return Damage::NotProgram;
+Damage readImage(const std::uint8_t* head, std::size_t headSize, std::uint64_t fileSize64, Image* out) {
+    if (fileSize64 > 0xFFFFFFFFu || headSize > fileSize64 || headSize < 0x40 || headSize > kHeadSize ||
+        head[0] != 'M' || head[1] != 'Z')
+        return Damage::NotProgram;
+    const std::uint32_t fileSize = static_cast<std::uint32_t>(fileSize64),
+                        headEnd = static_cast<std::uint32_t>(headSize);
     const std::uint32_t pe = get32(head + 0x3C);
-    if (!fits(pe, 24, headSize) || get32(head + pe) != 0x00004550u) return Damage::NotProgram;
-    const std::uint16_t sections = get16(head + pe + 6), optSize = get16(head + pe + 20);
-    const std::uint64_t opt = pe + 24ull;
-    if (!fits(opt, optSize, headSize) || optSize < 64) return Damage::NotProgram;
-    const std::uint16_t magic = get16(head + opt);
-    const std::uint64_t dirs = magic == 0x10B ? 96 : magic == 0x20B ? 112 : 0;
+    if (!fits(pe, 24, headEnd) || get32(head + pe) != 0x00004550u) return Damage::NotProgram;
+    const std::uint32_t sections = get16(head + pe + 6), optSize = get16(head + pe + 20), opt = pe + 24;
+    if (!fits(opt, optSize, headEnd) || optSize < 64) return Damage::NotProgram;
+    const std::uint32_t magic = get16(head + opt);
+    const std::uint32_t dirs = magic == 0x10B ? 96 : magic == 0x20B ? 112 : 0;
     if (dirs == 0 || optSize < dirs) return Damage::NotProgram;
     Image image;
     image.stampOffset = pe + 8;
     image.imageEnd = get32(head + opt + 60);  // SizeOfHeaders
-    const std::uint64_t table = opt + optSize;
-    if (!fits(table, sections * 40ull, headSize)) return Damage::NotProgram;
-    for (std::uint16_t i = 0; i < sections; ++i) {
-        const std::uint8_t* s = head + table + i * 40ull;
-        const std::uint64_t rawSize = get32(s + 16), rawAt = get32(s + 20);
-        if (rawSize && rawAt + rawSize > image.imageEnd) image.imageEnd = rawAt + rawSize;
+    const std::uint32_t table = opt + optSize;
+    if (!fits(table, sections * 40, headEnd) || image.imageEnd > fileSize) return Damage::NotProgram;
+    for (std::uint32_t i = 0; i < sections; ++i) {
+        const std::uint8_t* s = head + table + i * 40;
+        const std::uint32_t rawSize = get32(s + 16), rawAt = get32(s + 20);
+        if (rawSize == 0) continue;
+        if (!fits(rawAt, rawSize, fileSize)) return Damage::NotProgram;
+        if (rawAt + rawSize > image.imageEnd) image.imageEnd = rawAt + rawSize;
     }
-    if (image.imageEnd > fileSize) return Damage::NotProgram;
     image.end = fileSize;
-    const std::uint32_t count = get32(head + opt + dirs - 4);
-    const std::uint64_t security = opt + dirs + 4 * 8;
+    const std::uint32_t count = get32(head + opt + dirs - 4), security = opt + dirs + 4 * 8;
     if (count > 4 && security + 8 <= opt + optSize) {
         const std::uint32_t at = get32(head + security), size = get32(head + security + 4);
         if (size != 0) {
@@ -134,10 +136,13 @@ Damage readTrailer(const std::uint8_t* tail, std::size_t tailSize, const Image& 
         l.count = get32(t + 8);
         const std::uint32_t pad = get32(t + 12);
         l.dirCrc = get32(t + 16);
-        const std::uint64_t carried = std::uint64_t(l.dataSize) + l.dirSize + pad + kTrailerSize + zeros;
-        if (pad > 7 || l.count > kMaxFiles || l.dataSize + std::uint64_t(l.dirSize) > kMaxCarried ||
+        if (pad > 7 || l.count > kMaxFiles || l.dataSize > kMaxCarried || l.dirSize > kMaxCarried - l.dataSize ||
             l.dirSize < l.count * kEntryHead)
             return Damage::BadTrailer;
+        const std::uint32_t carried = l.dataSize + l.dirSize + pad + static_cast<std::uint32_t>(kTrailerSize + zeros);
+        if (pad > static_cast<std::size_t>(t - tail)) return Damage::NoPayload;
+        for (std::uint32_t i = 1; i <= pad; ++i)
+            if (t[-static_cast<std::ptrdiff_t>(i)] != 0) return Damage::BadTrailer;
         if (image.end < image.imageEnd || carried > image.end - image.imageEnd) return Damage::NoPayload;
         l.dataStart = image.end - carried;
         l.dirStart = l.dataStart + l.dataSize;
@@ -173,9 +178,14 @@ bool DirectoryReader::next(Entry* e) {
     Entry entry;
     entry.size = get32(p);
     entry.crc = get32(p + 4);
-    entry.nameSize = get16(p + 8);
+    entry.unpackedSize = get32(p + 8);
+    entry.method = p[12];
+    entry.nameSize = get16(p + 13);
     entry.name = reinterpret_cast<const char*>(p + kEntryHead);
-    if (!fits(pos_ + kEntryHead, entry.nameSize, layout_.dirSize) || !fits(dataUsed_, entry.size, layout_.dataSize)) {
+    const bool packed = entry.method == kStored ? entry.unpackedSize == entry.size
+                                                : entry.method == kDeflated && entry.unpackedSize <= kMaxDeflated;
+    if (!packed || !fits(pos_ + kEntryHead, entry.nameSize, layout_.dirSize) ||
+        !fits(dataUsed_, entry.size, layout_.dataSize)) {
         damage_ = Damage::BadDirectory;
         return false;
     }

@@ -1,5 +1,6 @@
 #include "setup/onefile/PayloadWriter.h"
 
+#include "setup/onefile/Inflate.h"
 #include "setup/onefile/Payload.h"
 
 #include <algorithm>
@@ -40,17 +41,30 @@ Bytes appendPayload(const Bytes& stub, const std::vector<CarriedFile>& files) {
     for (const CarriedFile& f : files) {
         if (!validName(f.name.data(), f.name.size()))
             throw std::runtime_error("\"" + f.name + "\" cannot be carried as a file name");
-        dataSize += f.data.size();
-        if (dataSize > kMaxCarried) throw std::runtime_error("the distribution is larger than 2 GiB");
+        const Bytes& carried = f.deflated.empty() ? f.data : f.deflated;
+        dataSize += carried.size();
+        if (dataSize > kMaxCarried || f.data.size() > kMaxCarried)
+            throw std::runtime_error("the distribution is larger than 2 GiB");
+        if (!f.deflated.empty()) {
+            Bytes back(f.data.size());
+            if (f.data.size() > kMaxDeflated ||
+                !inflateRaw(f.deflated.data(), f.deflated.size(), back.data(), back.size()) || back != f.data)
+                throw std::runtime_error("\"" + f.name + "\" cannot be carried deflated");
+        }
+        put32(dir, static_cast<std::uint32_t>(carried.size()));
+        put32(dir, crc32(0, carried.data(), carried.size()));
         put32(dir, static_cast<std::uint32_t>(f.data.size()));
-        put32(dir, crc32(0, f.data.data(), f.data.size()));
+        dir.push_back(f.deflated.empty() ? kStored : kDeflated);
         put16(dir, static_cast<std::uint32_t>(f.name.size()));
         dir.insert(dir.end(), f.name.begin(), f.name.end());
     }
     if (dataSize + dir.size() > kMaxCarried) throw std::runtime_error("the distribution is larger than 2 GiB");
     Bytes out = stub;
     out.reserve(stub.size() + dataSize + dir.size() + kTrailerSize + 8);
-    for (const CarriedFile& f : files) out.insert(out.end(), f.data.begin(), f.data.end());
+    for (const CarriedFile& f : files) {
+        const Bytes& carried = f.deflated.empty() ? f.data : f.deflated;
+        out.insert(out.end(), carried.begin(), carried.end());
+    }
     out.insert(out.end(), dir.begin(), dir.end());
     const std::uint32_t pad = static_cast<std::uint32_t>((8 - (out.size() + kTrailerSize) % 8) % 8);
     out.insert(out.end(), pad, 0);

@@ -12,6 +12,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct CarriedFile {
     std::string name;  // as in Payload.h: "/" between folders
     Bytes data;
+    Bytes deflated;  // raw deflate of data, carried instead when not empty
 };
 
 // `stub` is the one-file program as built: a PE image that neither carries files

@@ -2,6 +2,7 @@
 // carry it, and the reading the program does, as one call.
 #pragma once
 
+#include "setup/onefile/Inflate.h"
 #include "setup/onefile/Payload.h"
 #include "setup/onefile/PayloadWriter.h"
 
@@ -71,8 +72,16 @@ inline Read readBack(const Bytes& p) {
             r.damage = Damage::BadData;
             return r;
         }
-        r.files.push_back(
-            {std::string(e.name, e.nameSize), Bytes(p.begin() + e.offset, p.begin() + e.offset + e.size)});
+        Bytes data(p.begin() + e.offset, p.begin() + e.offset + e.size);
+        if (e.method == onefile::kDeflated) {
+            Bytes unpacked(e.unpackedSize);
+            if (!onefile::inflateRaw(data.data(), data.size(), unpacked.data(), unpacked.size())) {
+                r.damage = Damage::BadData;
+                return r;
+            }
+            data = unpacked;
+        }
+        r.files.push_back({std::string(e.name, e.nameSize), data});
     }
     r.damage = dir.damage();
     return r;

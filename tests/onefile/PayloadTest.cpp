@@ -3,6 +3,7 @@
 #include "setup/onefile/Payload.h"
 #include "setup/onefile/PayloadWriter.h"
 #include "tests/onefile/FakeProgram.h"
+#include "tools/zipwrite/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,18 @@ Bytes bytesOf(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
 
+Bytes deflated(const Bytes& b) {
+    return zipwrite::deflateRaw(b, 9);
+}
+
+const Bytes kProgram = bytesOf("MZ setup program " + std::string(5000, 's'));
 const std::vector<onefile::CarriedFile> kFiles = {
-    {"setup.exe", bytesOf("MZ setup program")},
-    {"UNZDLL.DLL", bytesOf("MZ unzip library")},
-    {"setup.lst", bytesOf("Name=Ribbons\r\nNTName=Ribbons\r\n[Directories]\r\n[End]\r\n")},
-    {"_data.dat", Bytes(70000, 0x5A)},
-    {"_Extra.dat", {}},
-    {"_Extra/levels.dat", bytesOf("PK nested folder's archive")},
+    {"setup.exe", kProgram, deflated(kProgram)},
+    {"UNZDLL.DLL", bytesOf("MZ unzip library"), {}},
+    {"setup.lst", bytesOf("Name=Ribbons\r\nNTName=Ribbons\r\n[Directories]\r\n[End]\r\n"), {}},
+    {"_data.dat", Bytes(70000, 0x5A), {}},
+    {"_Extra.dat", {}, deflated({})},
+    {"_Extra/levels.dat", bytesOf("PK nested folder's archive"), {}},
 };
 
 // Stands in for a signing tool: `zeros` bytes of alignment, then a certificate
@@ -88,7 +94,8 @@ TEST(Payload, NoFilesIsAPayloadToo) {
 
 // Any one changed or missing byte after the image is noticed before anything is used.
 TEST(Payload, EveryDamagedByteAndEveryCutIsNoticed) {
-    std::vector<onefile::CarriedFile> small = {{"setup.exe", bytesOf("MZ setup")}, {"a/b.dat", bytesOf("data")}};
+    const Bytes setup = bytesOf("MZ setup MZ setup MZ setup");
+    std::vector<onefile::CarriedFile> small = {{"setup.exe", setup, deflated(setup)}, {"a/b.dat", bytesOf("data"), {}}};
     const Bytes program = onefile::appendPayload(fakeProgram(), small);
     for (std::size_t i = 0x400; i < program.size(); ++i) {
         for (std::uint8_t flip : {0x01, 0x80, 0xFF}) {
@@ -152,13 +159,16 @@ TEST(Payload, NamesAreRelativePlainWindowsNames) {
 }
 
 TEST(Payload, WriterRefusesWhatTheReaderWouldNotTake) {
-    EXPECT_THROW(onefile::appendPayload(fakeProgram(), {{"../x", {}}}), std::runtime_error);
+    EXPECT_THROW(onefile::appendPayload(fakeProgram(), {{"../x", {}, {}}}), std::runtime_error);
     EXPECT_THROW(onefile::appendPayload(bytesOf("not a program"), kFiles), std::runtime_error);
     Bytes signedStub = fakeProgram();
     appendSignature(signedStub, 0);
     EXPECT_THROW(onefile::appendPayload(signedStub, kFiles), std::runtime_error);
     const Bytes once = onefile::appendPayload(fakeProgram(), kFiles);
     EXPECT_THROW(onefile::appendPayload(once, kFiles), std::runtime_error);
+    EXPECT_THROW(onefile::appendPayload(fakeProgram(), {{"x.exe", kProgram, deflated(bytesOf("other"))}}),
+                 std::runtime_error)
+        << "a deflated form that does not give the file back";
 }
 
 TEST(Payload, TimeStampIsReadAndSet) {

@@ -72,7 +72,13 @@ void checkOneFilePlace(const Options& o) {
 zipwrite::Bytes makeOneFile(const zipwrite::Bytes& stub, const std::vector<OutFile>& files, const std::string& name,
                             Signer& signer) {
     std::vector<onefile::CarriedFile> carried;
-    for (const OutFile& f : files) carried.push_back({f.path, f.data});
+    for (const OutFile& f : files) {
+        // The programs shrink; the archives are deflated already and travel as they are.
+        zipwrite::Bytes packed;
+        if (f.data.size() <= onefile::kMaxDeflated) packed = zipwrite::deflateRaw(f.data, 9);
+        if (packed.size() >= f.data.size() - f.data.size() / 32) packed.clear();
+        carried.push_back({f.path, f.data, std::move(packed)});
+    }
     zipwrite::Bytes program;
     try {
         program = onefile::appendPayload(stub, carried);
