@@ -163,11 +163,13 @@ HWND SetupWindow() {
     return nullptr;
 }
 
-TEST_F(OneFile, InstallsThroughSetupsWindowFromAFolderOfItsOwn) {
+// One OS family's install through setup's window.
+void InstallThroughTheWindow(const Made& made, const char* version, bool nt) {
+    SCOPED_TRACE(version);
     InstallSite site;
     TempFolder temp;
-    SetupOs os("win10");
-    ts::Process program = ts::Process::Start(made_.program);
+    SetupOs os(version);
+    ts::Process program = ts::Process::Start(made.program);
     HWND form = nullptr;
     ASSERT_TRUE(ts::WaitUntil([&] { return (form = SetupWindow()) != nullptr || program.Wait(0); }, 60000));
     ASSERT_NE(form, nullptr) << "exit code " << program.ExitCode();
@@ -180,7 +182,7 @@ TEST_F(OneFile, InstallsThroughSetupsWindowFromAFolderOfItsOwn) {
     const std::string unpacked = temp.Path() + "\\" + folders[0];
     std::map<std::string, std::string> got, want;
     ListFiles(unpacked, "", &got);
-    ListFiles(made_.dist, "", &want);
+    ListFiles(made.dist, "", &want);
     want.erase(".mksaver");
     EXPECT_EQ(got.size(), want.size());
     for (const auto& [name, bytes] : want) EXPECT_TRUE(got.count(name) && got[name] == bytes) << name;
@@ -204,10 +206,15 @@ TEST_F(OneFile, InstallsThroughSetupsWindowFromAFolderOfItsOwn) {
     ASSERT_TRUE(program.Wait(30000));
     EXPECT_EQ(program.ExitCode(), 0u);
     EXPECT_TRUE(temp.Left().empty()) << temp.Left().front();
-    EXPECT_TRUE(ts::FileExists(InstallSite::Installed(".exe")));
-    EXPECT_TRUE(ts::FileExists(InstallSite::Installed(".scr")));
-    EXPECT_TRUE(ts::FileExists(InstallSite::Installed(".bmp")));
+    EXPECT_TRUE(ts::FileExists(InstallSite::Installed(".exe", nt)));
+    EXPECT_TRUE(ts::FileExists(InstallSite::Installed(".scr", nt)));
+    EXPECT_TRUE(ts::FileExists(InstallSite::Installed(".bmp", nt)));
     EXPECT_TRUE(ts::FileExists(InWindows(std::string(kExtra) + "\\levels\\deep.txt")));
+}
+
+TEST_F(OneFile, InstallsThroughSetupsWindowFromAFolderOfItsOwn) {
+    InstallThroughTheWindow(made_, "win98", false);
+    InstallThroughTheWindow(made_, "win10", true);
 }
 
 // setup's exit code comes back unchanged, and the folder goes whatever it was.
@@ -215,19 +222,21 @@ TEST_F(OneFile, PassesSetupsExitCodeThroughAndLeavesNothing) {
     struct Case {
         const char* what;
         const char* args;
+        bool nt;
         bool busy;  // the companion's file is in use
         DWORD want;
     };
     const Case cases[] = {
-        {"installed", "/S", false, 0},
-        {"a file in use", "/S", true, 3},
-        {"an unknown switch", "/S /NOSUCH", false, 5},
+        {"installed as 98", "/S", false, false, 0},
+        {"installed as 10", "/S", true, false, 0},
+        {"a file in use", "/S", false, true, 3},
+        {"an unknown switch", "/S /NOSUCH", false, false, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         InstallSite site;
         TempFolder temp;
-        SetupOs os("win98");
+        SetupOs os(c.nt ? "win10" : "win98");
         KernelHandle busy;
         if (c.busy) {
             ts::WriteFile(InstallSite::Installed(".exe", false), "in use");
@@ -238,7 +247,7 @@ TEST_F(OneFile, PassesSetupsExitCodeThroughAndLeavesNothing) {
         EXPECT_EQ(RunQuietly(made_.program, c.args), c.want);
         busy.reset();
         EXPECT_TRUE(temp.Left().empty()) << temp.Left().front();
-        EXPECT_EQ(ts::FileExists(InstallSite::Installed(".scr", false)), c.want != 5);
+        EXPECT_EQ(ts::FileExists(InstallSite::Installed(".scr", c.nt)), c.want != 5);
         EXPECT_EQ(SetupWindow(), nullptr);
     }
 }
