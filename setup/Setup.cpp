@@ -7,11 +7,68 @@
 #include "vcl/Forms.h"
 #include "setup/SetupMain.h"
 #include "setup/SetupLog.h"
+#include "setup/SetupSystem.h"
 #include "setup/Uninstaller.h"
+
+// The log's last line when the run wrote no summary of its own: what each
+// exit code means, for the installer and for the uninstaller.
+struct ExitSummary {
+    int code;
+    const char* install;
+    const char* uninstall;
+};
+static const ExitSummary kExitSummaries[] = {
+    {ExitComplete, "installed completely", "removed completely"},
+    {ExitListMissing, "nothing installed: setup.lst is missing or unreadable",
+     "nothing removed: the uninstall record is missing, damaged or not in the Windows directory"},
+    {ExitNoLibrary, "nothing installed: UNZDLL.DLL is missing or unusable",
+     "nothing removed: UNZDLL.DLL is missing or unusable"},
+    {ExitSomeFailed, "stopped by an error; not every file was installed",
+     "stopped by an error; not every file was removed"},
+    {ExitUserQuit, "nothing installed: the user quit", "nothing removed: the user said No"},
+    {ExitBadCommandLine, "nothing installed: bad command line", "nothing removed: bad command line"},
+};
+
+static String exitSummary(int code, bool uninstall) {
+    for (const ExitSummary& s : kExitSummaries)
+        if (s.code == code) return uninstall ? s.uninstall : s.install;
+    return "ended with code " + std::to_string(code);
+}
+
+static bool samePath(const String& a, const String& b) {
+    return lstrcmpiA(a.c_str(), b.c_str()) == 0 || lstrcmpiA(ShortPath(a).c_str(), ShortPath(b).c_str()) == 0;
+}
+
+// Whether `name`, the start of an unquoted command line, is this program's
+// own file: a path (or a bare name, looked up in the program's folder),
+// with or without the ".exe" the system adds to a name without extension.
+static bool namesThisProgram(const String& name) {
+    const String own = OwnPath();
+    const size_t cut = own.rfind('\\');
+    const bool bare = name.find_first_of("\\/:") == String::npos;
+    const String path = bare && cut != String::npos ? own.substr(0, cut + 1) + name : name;
+    const size_t leaf = path.find_last_of("\\/:");
+    const bool noExtension = path.find('.', leaf == String::npos ? 0 : leaf) == String::npos;
+    for (const String& given : {path, noExtension ? path + ".exe" : String()}) {
+        char full[MAX_PATH] = {};
+        DWORD n = given.empty() ? 0 : GetFullPathNameA(given.c_str(), sizeof full, full, nullptr);
+        if (n && n < sizeof full && samePath(String(full, n), own)) return true;
+    }
+    return false;
+}
 
 static int refuseCommandLine(const SetupOptions& options) {
     String text = "Unknown switch " + options.badSwitch + ". Accepted switches: " + kAcceptedSwitches + ".";
     Log.Line("failed: " + text);
+    if (!options.silent) Application->MessageBox(text, "Error!", MB_OK | MB_ICONSTOP);
+    return ExitBadCommandLine;
+}
+
+// Nothing is done without the log asked for: a file that can't be made, or
+// is a link or has a second name, ends the run before anything is touched.
+static int refuseLog(const SetupOptions& options) {
+    String text = "Cannot write the log " + options.logPath +
+                  ". Give a new file or a plain file (not a link) in an existing folder.";
     if (!options.silent) Application->MessageBox(text, "Error!", MB_OK | MB_ICONSTOP);
     return ExitBadCommandLine;
 }
@@ -29,25 +86,27 @@ static int runSetup(const SetupOptions& options) {
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    SetupOptions options = ParseCommandLine(GetCommandLineA());
-    if (options.log) {
-        Log.TurnOn();
-        if (!options.logPath.empty()) Log.Open(options.logPath);
-    }
+    SetupOptions options = ParseCommandLine(GetCommandLineA(), namesThisProgram);
+    if (options.log) Log.TurnOn();
     int code = ExitComplete;
     try {
         Application->Initialize();
-        if (!options.badSwitch.empty())
+        if (options.log && !options.logPath.empty() && !Log.Open(options.logPath))
+            code = refuseLog(options);
+        else if (!options.badSwitch.empty())
             code = refuseCommandLine(options);
         else if (options.uninstall)
             code = RunUninstall(options);
         else
             code = runSetup(options);
     } catch (const Exception& e) {
-        Log.Line("failed: " + e.Message);
-        if (!options.silent) Application->ShowException(e);
         code = ExitSomeFailed;
+        Log.Line("failed: " + e.Message);
+        // A summary the run wrote before the error no longer holds.
+        Log.Line(kSummary + exitSummary(code, options.uninstall));
+        if (!options.silent) Application->ShowException(e);
     }
     OpenDefaultLog("", options.uninstall ? "uninstall" : "setup");
+    Log.Close(exitSummary(code, options.uninstall));
     return code;
 }
