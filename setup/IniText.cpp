@@ -1,5 +1,4 @@
 #include "setup/IniText.h"
-#include "setup/SetupNames.h"
 
 namespace {
 
@@ -9,116 +8,90 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-String trimmed(const String& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && isBlank(s[a])) ++a;
-    while (b > a && isBlank(s[b - 1])) --b;
-    return s.substr(a, b - a);
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// One line of the text: [begin, end) without its line break, next = the
-// start of the following line.
-struct Line {
-    size_t begin, end, next;
-};
-
-Line lineAt(const String& text, size_t at) {
-    size_t lf = text.find('\n', at);
-    size_t next = lf == String::npos ? text.size() : lf + 1;
-    size_t end = lf == String::npos ? text.size() : lf;
-    if (end > at && text[end - 1] == '\r') --end;
-    return {at, end, next};
-}
-
-String content(const String& text, const Line& line) {
-    return text.substr(line.begin, line.end - line.begin);
-}
-
-// The section a header line opens; false for any other line.
-bool headerName(const String& lineText, String& name) {
-    String t = trimmed(lineText);
-    size_t close = t.find(']');
-    if (t.empty() || t[0] != '[' || close == String::npos) return false;
-    name = LowerCase(trimmed(t.substr(1, close - 1)));
+// text[from, to), without the blanks around it, is `word` in any case.
+bool isWord(const String& text, size_t from, size_t to, const String& word) {
+    while (from < to && isBlank(text[from])) ++from;
+    while (to > from && isBlank(text[to - 1])) --to;
+    if (to - from != word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (lower(text[from + i]) != lower(word[i])) return false;
     return true;
 }
 
-// The key of a "key=value" line; false for any other line.
-bool keyOf(const String& lineText, String& key, String& value) {
-    String t = trimmed(lineText);
-    size_t eq = t.find('=');
-    if (t.empty() || t[0] == ';' || t[0] == '[' || eq == String::npos) return false;
-    key = LowerCase(trimmed(t.substr(0, eq)));
-    value = trimmed(t.substr(eq + 1));
-    return true;
-}
-
-// Where things of one section are: the line after its header (npos when
-// the section is missing) and its first `key` line (npos when none).
+// Where the things of one section are, as offsets into the text: the start
+// of the line after its header (npos: no such section), and its first
+// `key` line: start, end before the line break, start of the next line, and
+// the value after "=" (line npos: no such line).
 struct Place {
-    size_t body = String::npos;
-    Line keyLine{String::npos, String::npos, String::npos};
-    String value;
+    size_t body = String::npos, line = String::npos, end = 0, next = 0, value = 0;
 };
 
 Place find(const String& text, const String& section, const String& key) {
     Place p;
-    const String wantSection = LowerCase(section), wantKey = LowerCase(key);
     bool inside = false;
     for (size_t at = 0; at < text.size();) {
-        Line line = lineAt(text, at);
-        String name, k, v;
-        if (headerName(content(text, line), name)) {
+        size_t next = text.find('\n', at), end;
+        next = next == String::npos ? text.size() : next + 1;
+        for (end = next; end > at && (text[end - 1] == '\n' || text[end - 1] == '\r');) --end;
+        size_t first = at;
+        while (first < end && isBlank(text[first])) ++first;
+        size_t close = text.find(']', first), eq = text.find('=', first);
+        if (first < end && text[first] == '[' && close < end) {
             if (inside) break;
-            inside = name == wantSection;
-            if (inside) p.body = line.next;
-        } else if (inside && keyOf(content(text, line), k, v) && k == wantKey) {
-            p.keyLine = line;
-            p.value = v;
+            inside = isWord(text, first + 1, close, section);
+            if (inside) p.body = next;
+        } else if (inside && !key.empty() && first < end && text[first] != ';' && text[first] != '[' && eq < end &&
+                   isWord(text, first, eq, key)) {
+            p.line = at, p.end = end, p.next = next, p.value = eq + 1;
             break;
         }
-        at = line.next;
+        at = next;
     }
     return p;
 }
 
-// The text with a line break at its end, unless it is empty.
-String ended(const String& text) {
-    return text.empty() || text.back() == '\n' ? text : text + kNewLine;
-}
-
-// A line inserted at `at`, the start of a line; when that is the end of a
-// text whose last line has no break, the break is added first.
-String insertLine(const String& text, size_t at, const String& line) {
-    if (at == text.size()) return ended(text) + line + kNewLine;
-    return text.substr(0, at) + line + kNewLine + text.substr(at);
+// Puts `line` (with a break) in place of text[at, to); at the end of the
+// text the last line gets its break first, and a missing section its header.
+void put(String& text, size_t at, size_t to, const String& section, const String& line) {
+    if (at == String::npos || at == text.size()) {
+        if (!text.empty() && text.back() != '\n') text += kNewLine;
+        if (at == String::npos) text += "[" + section + "]" + kNewLine;
+        at = to = text.size();
+    }
+    text.replace(at, to - at, line.empty() ? line : line + kNewLine);
 }
 
 }  // namespace
 
-String WithLineInSection(const String& text, const String& section, const String& line) {
+void AddLineToSection(String& text, const String& section, const String& line) {
     Place p = find(text, section, String());
-    if (p.body == String::npos) return ended(text) + "[" + section + "]" + kNewLine + line + kNewLine;
-    return insertLine(text, p.body, line);
+    put(text, p.body, p.body, section, line);
 }
 
 bool FindIniValue(const String& text, const String& section, const String& key, String& value) {
     Place p = find(text, section, key);
-    if (p.keyLine.begin == String::npos) return false;
-    value = p.value;
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (p.line == String::npos) return false;
+    size_t from = p.value, to = p.end;
+    while (from < to && isBlank(text[from])) ++from;
+    while (to > from && isBlank(text[to - 1])) --to;
+    if (to - from >= 2 && text[from] == '"' && text[to - 1] == '"') ++from, --to;
+    value.assign(text, from, to - from);
     return true;
 }
 
-String WithIniValue(const String& text, const String& section, const String& key, const String& value) {
+void SetIniValue(String& text, const String& section, const String& key, const String& value) {
     Place p = find(text, section, key);
-    const String line = key + "=" + value;
-    if (p.keyLine.begin != String::npos) return text.substr(0, p.keyLine.begin) + line + text.substr(p.keyLine.end);
-    return WithLineInSection(text, section, line);
+    if (p.line == String::npos)
+        put(text, p.body, p.body, section, key + "=" + value);
+    else
+        text.replace(p.line, p.end - p.line, key + "=" + value);
 }
 
-String WithoutIniKey(const String& text, const String& section, const String& key) {
+void RemoveIniKey(String& text, const String& section, const String& key) {
     Place p = find(text, section, key);
-    if (p.keyLine.begin == String::npos) return text;
-    return text.substr(0, p.keyLine.begin) + text.substr(p.keyLine.next);
+    if (p.line != String::npos) put(text, p.line, p.next, section, String());
 }

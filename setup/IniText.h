@@ -8,17 +8,18 @@
 // names and keys compare without regard to case. No windows.h.
 #include "vcl/System.h"
 
-// `line` as the first line of `section`; the section is added at the end
-// when the text has none.
-String WithLineInSection(const String& text, const String& section, const String& line);
+// Adds `line` as the first line of `section`; the section is added at the
+// end when the text has none.
+void AddLineToSection(String& text, const String& section, const String& line);
 
 // The value of the first `key` line of `section`, without the blanks around
 // it (and a pair of quotes around it); false when there is none.
 bool FindIniValue(const String& text, const String& section, const String& key, String& value);
 
-// The first `key` line of `section` made "key=value"; added as the section's
-// first line when there is none, the section at the end when it is missing.
-String WithIniValue(const String& text, const String& section, const String& key, const String& value);
+// Makes the first `key` line of `section` "key=value"; adds it as the
+// section's first line when there is none, the section at the end when it
+// is missing.
+void SetIniValue(String& text, const String& section, const String& key, const String& value);
 
-// The text without the first `key` line of `section`.
-String WithoutIniKey(const String& text, const String& section, const String& key);
+// Removes the first `key` line of `section`, if there is one.
+void RemoveIniKey(String& text, const String& section, const String& key);

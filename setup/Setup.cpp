@@ -12,47 +12,35 @@
 
 // The log's last line when the run wrote no summary of its own: what each
 // exit code means, for the installer and for the uninstaller.
-struct ExitSummary {
-    int code;
-    const char* install;
-    const char* uninstall;
-};
-static const ExitSummary kExitSummaries[] = {
-    {ExitComplete, "installed completely", "removed completely"},
-    {ExitListMissing, "nothing installed: setup.lst is missing or unreadable",
+static const char* const kExitSummaries[][2] = {
+    {"installed completely", "removed completely"},
+    {"nothing installed: setup.lst is missing or unreadable",
      "nothing removed: the uninstall record is missing, damaged or not in the Windows directory"},
-    {ExitNoLibrary, "nothing installed: UNZDLL.DLL is missing or unusable",
-     "nothing removed: UNZDLL.DLL is missing or unusable"},
-    {ExitSomeFailed, "stopped by an error; not every file was installed",
-     "stopped by an error; not every file was removed"},
-    {ExitUserQuit, "nothing installed: the user quit", "nothing removed: the user said No"},
-    {ExitBadCommandLine, "nothing installed: bad command line", "nothing removed: bad command line"},
+    {"nothing installed: UNZDLL.DLL is missing or unusable", "nothing removed: UNZDLL.DLL is missing or unusable"},
+    {"stopped by an error; not every file was installed", "stopped by an error; not every file was removed"},
+    {"nothing installed: the user quit", "nothing removed: the user said No"},
+    {"nothing installed: bad command line", "nothing removed: bad command line"},
 };
 
 static String exitSummary(int code, bool uninstall) {
-    for (const ExitSummary& s : kExitSummaries)
-        if (s.code == code) return uninstall ? s.uninstall : s.install;
-    return "ended with code " + std::to_string(code);
-}
-
-static bool samePath(const String& a, const String& b) {
-    return lstrcmpiA(a.c_str(), b.c_str()) == 0 || lstrcmpiA(ShortPath(a).c_str(), ShortPath(b).c_str()) == 0;
+    return kExitSummaries[code][uninstall ? 1 : 0];
 }
 
 // Whether `name`, the start of an unquoted command line, is this program's
-// own file: a path (or a bare name, looked up in the program's folder),
-// with or without the ".exe" the system adds to a name without extension.
+// own file: a path, or a bare name (looked up in the program's folder), with
+// or without the ".exe" the system adds to a name without extension.
 static bool namesThisProgram(const String& name) {
-    const String own = OwnPath();
-    const size_t cut = own.rfind('\\');
-    const bool bare = name.find_first_of("\\/:") == String::npos;
-    const String path = bare && cut != String::npos ? own.substr(0, cut + 1) + name : name;
-    const size_t leaf = path.find_last_of("\\/:");
-    const bool noExtension = path.find('.', leaf == String::npos ? 0 : leaf) == String::npos;
-    for (const String& given : {path, noExtension ? path + ".exe" : String()}) {
-        char full[MAX_PATH] = {};
-        DWORD n = given.empty() ? 0 : GetFullPathNameA(given.c_str(), sizeof full, full, nullptr);
-        if (n && n < sizeof full && samePath(String(full, n), own)) return true;
+    char own[MAX_PATH], shortOwn[MAX_PATH], full[MAX_PATH], shortFull[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, own, MAX_PATH);
+    if (!n || n >= MAX_PATH || !GetShortPathNameA(own, shortOwn, MAX_PATH)) return false;
+    DWORD folder = n;
+    while (folder && own[folder - 1] != '\\') --folder;
+    String path = name.find_first_of("\\/:") == String::npos ? String(own, folder) + name : name;
+    for (int tries = 0; tries < 2; ++tries, path += ".exe") {
+        n = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+        if (!n || n >= MAX_PATH) continue;
+        if (lstrcmpiA(full, own) == 0) return true;
+        if (GetShortPathNameA(full, shortFull, MAX_PATH) && lstrcmpiA(shortFull, shortOwn) == 0) return true;
     }
     return false;
 }

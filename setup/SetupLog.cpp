@@ -1,4 +1,5 @@
 #include "setup/SetupLog.h"
+#include <string.h>
 #include "setup/SetupNames.h"
 #include "setup/SetupSystem.h"
 
@@ -8,7 +9,7 @@ const char kSummary[] = "Summary: ";
 
 // Names tried for the default log before it is given up; a name someone
 // made in advance is never opened, only skipped.
-static const int kDefaultLogNames = 100;
+static const int kDefaultLogNames = 99;
 
 bool SetupLog::Open(const String& path) {
     placed_ = true;
@@ -30,7 +31,7 @@ bool SetupLog::take(KernelHandle file) {
 
 void SetupLog::Line(const String& text) {
     if (!on_) return;
-    if (text.compare(0, sizeof kSummary - 1, kSummary) == 0)
+    if (text.size() >= sizeof kSummary - 1 && memcmp(text.data(), kSummary, sizeof kSummary - 1) == 0)
         summary_ = text;
     else if (file_)
         write(text);
@@ -53,12 +54,17 @@ void SetupLog::write(const String& text) {
 String DefaultLogPath(const String& saverName, const char* what, int number) {
     char temp[MAX_PATH + 1] = {};
     DWORD n = GetTempPathA(sizeof temp, temp);
-    String dir = n && n < sizeof temp ? String(temp, n) : String();
-    if (!dir.empty() && dir.back() != '\\') dir += '\\';
+    String path = n && n < sizeof temp ? String(temp, n) : String();
+    if (!path.empty() && path.back() != '\\') path += '\\';
     // The name comes from setup.lst: one that is no plain file name is not used.
-    bool usable = !saverName.empty() && IsBareName(saverName);
-    String numbered = number > 1 ? "-" + std::to_string(number) : String();
-    return dir + (usable ? saverName + "-" : String()) + what + numbered + ".log";
+    if (!saverName.empty() && IsBareName(saverName)) path += saverName + "-";
+    path += what;
+    if (number > 1) {
+        path += '-';
+        if (number >= 10) path += static_cast<char>('0' + number / 10);
+        path += static_cast<char>('0' + number % 10);
+    }
+    return path + ".log";
 }
 
 void OpenDefaultLog(const String& saverName, const char* what) {

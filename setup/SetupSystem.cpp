@@ -176,7 +176,8 @@ static bool readSettingsFile(const String& path, String& text) {
 static bool addWininitRemoval(const String& path) {
     String ini = WindowsDirectory() + "\\wininit.ini", text;
     if (!readSettingsFile(ini, text)) return false;
-    return WriteWholeFile(ini, WithLineInSection(text, "rename", "NUL=" + ShortPath(path)));
+    AddLineToSection(text, "rename", "NUL=" + ShortPath(path));
+    return WriteWholeFile(ini, text);
 }
 
 bool RemoveAtRestart(const String& path) {
@@ -252,7 +253,9 @@ bool ActivateScreenSaver(const String& scrPath) {
     bool active = desktop && setText(desktop.get(), "ScreenSaveActive", "1");
     if (IsWindowsNT()) return active && setText(desktop.get(), kSaverValue, saver);
     String ini = systemIni(), text;
-    return readSettingsFile(ini, text) && WriteWholeFile(ini, WithIniValue(text, "boot", kSaverValue, saver));
+    if (!readSettingsFile(ini, text)) return false;
+    SetIniValue(text, "boot", kSaverValue, saver);
+    return WriteWholeFile(ini, text);
 }
 
 void ClearScreenSaverIf(const String& scrPath) {
@@ -270,5 +273,6 @@ void ClearScreenSaverIf(const String& scrPath) {
     }
     String ini = systemIni(), text, current;
     if (!readSettingsFile(ini, text) || !FindIniValue(text, "boot", kSaverValue, current) || !isThis(current)) return;
-    WriteWholeFile(ini, WithoutIniKey(text, "boot", kSaverValue));
+    RemoveIniKey(text, "boot", kSaverValue);
+    WriteWholeFile(ini, text);
 }

@@ -5,6 +5,20 @@
 
 namespace {
 
+// The edits on a copy.
+String withLine(String text, const String& section, const String& line) {
+    AddLineToSection(text, section, line);
+    return text;
+}
+String withValue(String text, const String& section, const String& key, const String& value) {
+    SetIniValue(text, section, key, value);
+    return text;
+}
+String without(String text, const String& section, const String& key) {
+    RemoveIniKey(text, section, key);
+    return text;
+}
+
 const String kSystemIni =
     "[boot]\r\n"
     "shell = Explorer.exe\r\n"
@@ -14,7 +28,7 @@ const String kSystemIni =
     "[386Enh]\r\n"
     "key = value\r\n";
 
-TEST(WithLineInSection, AddsTheLineBelowTheSectionHeaderOnly) {
+TEST(AddLineToSection, AddsTheLineBelowTheSectionHeaderOnly) {
     struct Case {
         const char* what;
         String text, expected;
@@ -30,10 +44,10 @@ TEST(WithLineInSection, AddsTheLineBelowTheSectionHeaderOnly) {
         {"the header is the last line", "[rename]", "[rename]\r\nNUL=C:\\X.EXE\r\n"},
         {"a longer name", "[renamed]\r\n", "[renamed]\r\n[rename]\r\nNUL=C:\\X.EXE\r\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(WithLineInSection(c.text, "rename", "NUL=C:\\X.EXE"), c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(withLine(c.text, "rename", "NUL=C:\\X.EXE"), c.expected) << c.what;
 }
 
-TEST(WithIniValue, ChangesOneLineAndKeepsEveryOtherByte) {
+TEST(SetIniValue, ChangesOneLineAndKeepsEveryOtherByte) {
     struct Case {
         const char* what;
         String text, expected;
@@ -53,7 +67,7 @@ TEST(WithIniValue, ChangesOneLineAndKeepsEveryOtherByte) {
          "[boot]\r\nSCRNSAVE.EXE=C:\\NEW.SCR\r\nSCRNSAVE.EXE=b\r\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WithIniValue(c.text, "boot", "SCRNSAVE.EXE", "C:\\NEW.SCR"), c.expected) << c.what;
+        EXPECT_EQ(withValue(c.text, "boot", "SCRNSAVE.EXE", "C:\\NEW.SCR"), c.expected) << c.what;
 }
 
 TEST(FindIniValue, ReadsTheFirstValueAsTheProfileFunctionsDo) {
@@ -66,11 +80,11 @@ TEST(FindIniValue, ReadsTheFirstValueAsTheProfileFunctionsDo) {
     EXPECT_FALSE(FindIniValue("", "boot", "SCRNSAVE.EXE", value));
 }
 
-TEST(WithoutIniKey, RemovesThatOneLine) {
-    EXPECT_EQ(WithoutIniKey(kSystemIni, "boot", "SCRNSAVE.EXE"),
+TEST(RemoveIniKey, RemovesThatOneLine) {
+    EXPECT_EQ(without(kSystemIni, "boot", "SCRNSAVE.EXE"),
               "[boot]\r\nshell = Explorer.exe\r\n\r\n; a comment\r\n[386Enh]\r\nkey = value\r\n");
-    EXPECT_EQ(WithoutIniKey("[boot]\r\na=1\r\nSCRNSAVE.EXE=x", "boot", "SCRNSAVE.EXE"), "[boot]\r\na=1\r\n");
-    EXPECT_EQ(WithoutIniKey("[x]\r\nSCRNSAVE.EXE=x\r\n", "boot", "SCRNSAVE.EXE"), "[x]\r\nSCRNSAVE.EXE=x\r\n");
+    EXPECT_EQ(without("[boot]\r\na=1\r\nSCRNSAVE.EXE=x", "boot", "SCRNSAVE.EXE"), "[boot]\r\na=1\r\n");
+    EXPECT_EQ(without("[x]\r\nSCRNSAVE.EXE=x\r\n", "boot", "SCRNSAVE.EXE"), "[x]\r\nSCRNSAVE.EXE=x\r\n");
 }
 
 }  // namespace
