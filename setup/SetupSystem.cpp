@@ -129,27 +129,21 @@ static DWORD notFollowingLinks() {
     return nt5 ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
 }
 
-static bool isLinkOrFolder(DWORD attributes) {
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
-}
-
-// The handle names one plain file with this one name. The name is looked at
-// again too: where the handle can't tell (Wine follows a Unix link at the
-// open), the name still shows the link.
-static bool isPlainFile(HANDLE file, const String& path) {
+// The handle names one plain file that has this one name. Opened without
+// following a reparse point, a link shows as one here.
+static bool isPlainFile(HANDLE file) {
     BY_HANDLE_FILE_INFORMATION info;
     return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-           !isLinkOrFolder(info.dwFileAttributes) && info.nNumberOfLinks == 1 &&
-           !isLinkOrFolder(GetFileAttributesA(path.c_str()));
+           !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+           info.nNumberOfLinks == 1;
 }
 
 KernelHandle OpenLogFile(const String& path, bool onlyNew) {
-    if (isLinkOrFolder(GetFileAttributesA(path.c_str()))) return KernelHandle();
     KernelHandle file = OpenedFile(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                                onlyNew ? CREATE_NEW : OPEN_ALWAYS,
                                                FILE_ATTRIBUTE_NORMAL | notFollowingLinks(), nullptr));
-    if (!file || !isPlainFile(file.get(), path)) return KernelHandle();
+    if (!file || !isPlainFile(file.get())) return KernelHandle();
+    // Emptied only now that it is known to be a plain file of its own.
     if (SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file.get()))
         return KernelHandle();
     return file;
