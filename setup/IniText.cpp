@@ -13,24 +13,23 @@ char lower(char c) {
 }
 
 // text[from, to), without the blanks around it, is `word` in any case.
-bool isWord(const String& text, size_t from, size_t to, const String& word) {
+bool isWord(const String& text, size_t from, size_t to, const char* word) {
     while (from < to && isBlank(text[from])) ++from;
     while (to > from && isBlank(text[to - 1])) --to;
-    if (to - from != word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (lower(text[from + i]) != lower(word[i])) return false;
-    return true;
+    for (; from < to && *word; ++from, ++word)
+        if (lower(text[from]) != lower(*word)) return false;
+    return from == to && !*word;
 }
 
 // Where the things of one section are, as offsets into the text: the start
 // of the line after its header (npos: no such section), and its first
 // `key` line: start, end before the line break, start of the next line, and
-// the value after "=" (line npos: no such line).
+// the value after "=" (line npos: no such line, or no key asked for).
 struct Place {
     size_t body = String::npos, line = String::npos, end = 0, next = 0, value = 0;
 };
 
-Place find(const String& text, const String& section, const String& key) {
+Place find(const String& text, const char* section, const char* key) {
     Place p;
     bool inside = false;
     for (size_t at = 0; at < text.size();) {
@@ -44,7 +43,7 @@ Place find(const String& text, const String& section, const String& key) {
             if (inside) break;
             inside = isWord(text, first + 1, close, section);
             if (inside) p.body = next;
-        } else if (inside && !key.empty() && first < end && text[first] != ';' && text[first] != '[' && eq < end &&
+        } else if (inside && key && first < end && text[first] != ';' && text[first] != '[' && eq < end &&
                    isWord(text, first, eq, key)) {
             p.line = at, p.end = end, p.next = next, p.value = eq + 1;
             break;
@@ -54,25 +53,26 @@ Place find(const String& text, const String& section, const String& key) {
     return p;
 }
 
-// Puts `line` (with a break) in place of text[at, to); at the end of the
-// text the last line gets its break first, and a missing section its header.
-void put(String& text, size_t at, size_t to, const String& section, const String& line) {
-    if (at == String::npos || at == text.size()) {
-        if (!text.empty() && text.back() != '\n') text += kNewLine;
-        if (at == String::npos) text += "[" + section + "]" + kNewLine;
-        at = to = text.size();
-    }
-    text.replace(at, to - at, line.empty() ? line : line + kNewLine);
-}
-
 }  // namespace
 
-void AddLineToSection(String& text, const String& section, const String& line) {
-    Place p = find(text, section, String());
-    put(text, p.body, p.body, section, line);
+void SetIniLine(String& text, const char* section, const char* key, const String& line) {
+    Place p = find(text, section, key);
+    if (p.line != String::npos) {
+        // The line's own break stays; a removed line takes it along.
+        text.replace(p.line, (line.empty() ? p.next : p.end) - p.line, line);
+        return;
+    }
+    if (line.empty()) return;
+    size_t at = p.body;
+    if (at == String::npos || at == text.size()) {
+        if (!text.empty() && text.back() != '\n') text += kNewLine;
+        if (at == String::npos) (((text += '[') += section) += ']') += kNewLine;
+        at = text.size();
+    }
+    text.insert(at, line + kNewLine);
 }
 
-bool FindIniValue(const String& text, const String& section, const String& key, String& value) {
+bool FindIniValue(const String& text, const char* section, const char* key, String& value) {
     Place p = find(text, section, key);
     if (p.line == String::npos) return false;
     size_t from = p.value, to = p.end;
@@ -81,17 +81,4 @@ bool FindIniValue(const String& text, const String& section, const String& key, 
     if (to - from >= 2 && text[from] == '"' && text[to - 1] == '"') ++from, --to;
     value.assign(text, from, to - from);
     return true;
-}
-
-void SetIniValue(String& text, const String& section, const String& key, const String& value) {
-    Place p = find(text, section, key);
-    if (p.line == String::npos)
-        put(text, p.body, p.body, section, key + "=" + value);
-    else
-        text.replace(p.line, p.end - p.line, key + "=" + value);
-}
-
-void RemoveIniKey(String& text, const String& section, const String& key) {
-    Place p = find(text, section, key);
-    if (p.line != String::npos) put(text, p.line, p.next, section, String());
 }

@@ -8,18 +8,12 @@
 // names and keys compare without regard to case. No windows.h.
 #include "vcl/System.h"
 
-// Adds `line` as the first line of `section`; the section is added at the
-// end when the text has none.
-void AddLineToSection(String& text, const String& section, const String& line);
+// Puts `line` in place of the first `key` line of `section`; with an empty
+// `line` that line goes. Without such a line (or with no `key`), `line` is
+// added as the section's first line, the section at the end of the text
+// when it has none.
+void SetIniLine(String& text, const char* section, const char* key, const String& line);
 
 // The value of the first `key` line of `section`, without the blanks around
 // it (and a pair of quotes around it); false when there is none.
-bool FindIniValue(const String& text, const String& section, const String& key, String& value);
-
-// Makes the first `key` line of `section` "key=value"; adds it as the
-// section's first line when there is none, the section at the end when it
-// is missing.
-void SetIniValue(String& text, const String& section, const String& key, const String& value);
-
-// Removes the first `key` line of `section`, if there is one.
-void RemoveIniKey(String& text, const String& section, const String& key);
+bool FindIniValue(const String& text, const char* section, const char* key, String& value);

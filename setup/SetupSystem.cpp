@@ -170,7 +170,7 @@ static bool readSettingsFile(const String& path, String& text) {
 static bool addWininitRemoval(const String& path) {
     String ini = WindowsDirectory() + "\\wininit.ini", text;
     if (!readSettingsFile(ini, text)) return false;
-    AddLineToSection(text, "rename", "NUL=" + ShortPath(path));
+    SetIniLine(text, "rename", nullptr, "NUL=" + ShortPath(path));
     return WriteWholeFile(ini, text);
 }
 
@@ -248,7 +248,7 @@ bool ActivateScreenSaver(const String& scrPath) {
     if (IsWindowsNT()) return active && setText(desktop.get(), kSaverValue, saver);
     String ini = systemIni(), text;
     if (!readSettingsFile(ini, text)) return false;
-    SetIniValue(text, "boot", kSaverValue, saver);
+    SetIniLine(text, "boot", kSaverValue, String(kSaverValue) + "=" + saver);
     return WriteWholeFile(ini, text);
 }
 
@@ -267,6 +267,6 @@ void ClearScreenSaverIf(const String& scrPath) {
     }
     String ini = systemIni(), text, current;
     if (!readSettingsFile(ini, text) || !FindIniValue(text, "boot", kSaverValue, current) || !isThis(current)) return;
-    RemoveIniKey(text, "boot", kSaverValue);
+    SetIniLine(text, "boot", kSaverValue, String());
     WriteWholeFile(ini, text);
 }

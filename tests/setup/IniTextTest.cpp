@@ -6,16 +6,16 @@
 namespace {
 
 // The edits on a copy.
-String withLine(String text, const String& section, const String& line) {
-    AddLineToSection(text, section, line);
+String withLine(String text, const char* section, const String& line) {
+    SetIniLine(text, section, nullptr, line);
     return text;
 }
-String withValue(String text, const String& section, const String& key, const String& value) {
-    SetIniValue(text, section, key, value);
+String withValue(String text, const char* section, const char* key, const String& value) {
+    SetIniLine(text, section, key, String(key) + "=" + value);
     return text;
 }
-String without(String text, const String& section, const String& key) {
-    RemoveIniKey(text, section, key);
+String without(String text, const char* section, const char* key) {
+    SetIniLine(text, section, key, String());
     return text;
 }
 
@@ -28,7 +28,7 @@ const String kSystemIni =
     "[386Enh]\r\n"
     "key = value\r\n";
 
-TEST(AddLineToSection, AddsTheLineBelowTheSectionHeaderOnly) {
+TEST(SetIniLine, AddsTheLineBelowTheSectionHeaderOnly) {
     struct Case {
         const char* what;
         String text, expected;
@@ -47,7 +47,7 @@ TEST(AddLineToSection, AddsTheLineBelowTheSectionHeaderOnly) {
     for (const Case& c : cases) EXPECT_EQ(withLine(c.text, "rename", "NUL=C:\\X.EXE"), c.expected) << c.what;
 }
 
-TEST(SetIniValue, ChangesOneLineAndKeepsEveryOtherByte) {
+TEST(SetIniLine, ChangesOneLineAndKeepsEveryOtherByte) {
     struct Case {
         const char* what;
         String text, expected;
@@ -80,7 +80,7 @@ TEST(FindIniValue, ReadsTheFirstValueAsTheProfileFunctionsDo) {
     EXPECT_FALSE(FindIniValue("", "boot", "SCRNSAVE.EXE", value));
 }
 
-TEST(RemoveIniKey, RemovesThatOneLine) {
+TEST(SetIniLine, RemovesThatOneLine) {
     EXPECT_EQ(without(kSystemIni, "boot", "SCRNSAVE.EXE"),
               "[boot]\r\nshell = Explorer.exe\r\n\r\n; a comment\r\n[386Enh]\r\nkey = value\r\n");
     EXPECT_EQ(without("[boot]\r\na=1\r\nSCRNSAVE.EXE=x", "boot", "SCRNSAVE.EXE"), "[boot]\r\na=1\r\n");
