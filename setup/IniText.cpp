@@ -66,7 +66,7 @@ void SetIniLine(String& text, const char* section, const char* key, const String
     size_t at = p.body;
     if (at == String::npos || at == text.size()) {
         if (!text.empty() && text.back() != '\n') text += kNewLine;
-        if (at == String::npos) (((text += '[') += section) += ']') += kNewLine;
+        if (at == String::npos) text.append("[").append(section).append("]").append(kNewLine);
         at = text.size();
     }
     text.insert(at, line + kNewLine);
