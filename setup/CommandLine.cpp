@@ -43,10 +43,24 @@ static bool take(const String& word, SetupOptions& options) {
     return false;
 }
 
-SetupOptions ParseCommandLine(const String& commandLine) {
+// Where the arguments start: after the program's name. A quoted name is one
+// word; an unquoted one ends at the shortest run that names this program.
+static size_t argumentsStart(const String& line, OwnFileTest isOwnFile) {
+    size_t start = 0;
+    while (start < line.size() && isBlank(line[start])) ++start;
+    if (start == line.size() || line[start] == '"' || !isOwnFile) return 0;
+    for (size_t end = start; end <= line.size(); ++end)
+        if ((end == line.size() || isBlank(line[end])) && end > start && isOwnFile(line.substr(start, end - start)))
+            return end;
+    return 0;
+}
+
+SetupOptions ParseCommandLine(const String& commandLine, OwnFileTest isOwnFile) {
     SetupOptions options;
-    std::vector<String> all = words(commandLine);
-    for (size_t i = 1; i < all.size(); ++i)
+    const size_t cut = argumentsStart(commandLine, isOwnFile);
+    std::vector<String> all = words(commandLine.substr(cut));
+    // Without a name found, the first word is the program's.
+    for (size_t i = cut ? 0 : 1; i < all.size(); ++i)
         if (!take(all[i], options) && options.badSwitch.empty()) options.badSwitch = all[i].empty() ? "\"\"" : all[i];
     return options;
 }

@@ -14,7 +14,13 @@ struct SetupOptions {
 // The switches accepted, for messages.
 extern const char kAcceptedSwitches[];
 
+// Whether a text names this program's own file.
+using OwnFileTest = bool (*)(const String& name);
+
 // Reads the whole command line as the system hands it over (program name
 // first, quoted or not). Switches start with "/" or "-" and match in any
-// case; "/LOG=path" may be quoted as a whole or after the "=".
-SetupOptions ParseCommandLine(const String& commandLine);
+// case; "/LOG=path" may be quoted as a whole or after the "=". An unquoted
+// program name may hold blanks (CreateProcess passes the path as given): it
+// runs up to the first blank after which `isOwnFile` says the text so far
+// names this program, or to the first blank when none does.
+SetupOptions ParseCommandLine(const String& commandLine, OwnFileTest isOwnFile = nullptr);

@@ -68,10 +68,14 @@ std::vector<String> FolderLevels(const String& line) {
     return levels;
 }
 
+static bool isForbiddenInNames(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || String("\"<>|?*:/\\").find(c) != String::npos;
+}
+
 bool IsBareName(const String& name) {
     for (char c : name)
-        if (isSeparator(c) || c == ':') return false;
-    return !isDotStep(name);
+        if (isForbiddenInNames(c)) return false;
+    return name.empty() || (name.back() != '.' && name.back() != ' ');
 }
 
 bool IsPathStrictlyBelow(const String& path) {

@@ -20,8 +20,11 @@ bool IsFolderBelow(const String& line);
 // dropped): "a\b" gives "a", "a\b"; "a\.\b " gives "a", "a\b"; "." none.
 std::vector<String> FolderLevels(const String& line);
 
-// A base name of files in one folder: no separator, no colon, not made of
-// dots alone. An empty name passes; callers decide what empty means.
+// A base name of files in one folder, as Windows keeps it: none of the
+// characters Windows forbids in file names (" < > | ? * : / \ and the
+// control characters), no trailing dot or blank (Windows would drop them, so the
+// file would not have the name). An empty name passes; callers decide what
+// empty means.
 bool IsBareName(const String& name);
 
 // A path of a file or folder strictly below the Windows directory, every step

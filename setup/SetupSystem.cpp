@@ -1,5 +1,6 @@
 #include "setup/SetupSystem.h"
 #include "base/Handles.h"
+#include "setup/IniText.h"
 #include "setup/SetupNames.h"
 #include "base/Files.h"
 #include "base/LateCalls.h"
@@ -89,29 +90,57 @@ unsigned long long FolderNames::SizeOf(const String& name) const {
     return at == sizes_.end() ? 0 : at->second;
 }
 
+// Reparse points (links, junctions) came with Windows 2000; NT 4.0 refuses
+// the flag that opens one instead of following it.
+static DWORD notFollowingLinks() {
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    bool nt5 = GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 5;
+    return nt5 ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
+}
+
+// The handle names one plain file that has this one name. Opened without
+// following a reparse point, a link shows as one here.
+static bool isPlainFile(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+           !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+           info.nNumberOfLinks == 1;
+}
+
+KernelHandle OpenLogFile(const String& path, bool onlyNew) {
+    KernelHandle file = OpenedFile(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                               onlyNew ? CREATE_NEW : OPEN_ALWAYS,
+                                               FILE_ATTRIBUTE_NORMAL | notFollowingLinks(), nullptr));
+    if (!file || !isPlainFile(file.get())) return KernelHandle();
+    // Emptied only now that it is known to be a plain file of its own.
+    if (SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file.get()))
+        return KernelHandle();
+    return file;
+}
+
 String OwnPath() {
     char buffer[MAX_PATH] = {};
     DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
     return n < sizeof buffer ? String(buffer, n) : String();
 }
 
+// A settings file of the system as text; a missing one reads as empty. False
+// when it is there but can't be read (held open by another program): it is
+// then never written, as a write would lose what it holds.
+static bool readSettingsFile(const String& path, String& text) {
+    text.clear();
+    if (ReadWholeFile(path, text)) return true;
+    text.clear();
+    return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 // WritePrivateProfileString would replace the "NUL=" lines other programs
 // left; each removal needs a line of its own.
 static bool addWininitRemoval(const String& path) {
-    String ini = WindowsDirectory() + "\\wininit.ini";
-    String text;
-    ReadWholeFile(ini, text);
-    String line = "NUL=" + ShortPath(path) + "\r\n";
-    size_t header = LowerCase(text).find("[rename]");
-    if (header == String::npos) {
-        if (!text.empty() && text.back() != '\n') text += "\r\n";
-        text += "[rename]\r\n" + line;
-    } else {
-        size_t after = text.find('\n', header);
-        after = after == String::npos ? text.size() : after + 1;
-        if (after == text.size() && text.back() != '\n') text += "\r\n", after = text.size();
-        text.insert(after, line);
-    }
+    String ini = WindowsDirectory() + "\\wininit.ini", text;
+    if (!readSettingsFile(ini, text)) return false;
+    SetIniLine(text, "rename", nullptr, "NUL=" + ShortPath(path));
     return WriteWholeFile(ini, text);
 }
 
@@ -174,12 +203,23 @@ bool RemoveUninstallEntry(const String& key) {
     return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND;
 }
 
+// system.ini of Windows 95/98, edited as text (see IniText.h). The system
+// keeps a copy of the file it last read; it is written out first, so the
+// text read here is current.
+static String systemIni() {
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, "system.ini");
+    return WindowsDirectory() + "\\system.ini";
+}
+
 bool ActivateScreenSaver(const String& scrPath) {
     String saver = ShortPath(scrPath);
     RegKey desktop = createKey(HKEY_CURRENT_USER, kDesktopKey);
     bool active = desktop && setText(desktop.get(), "ScreenSaveActive", "1");
     if (IsWindowsNT()) return active && setText(desktop.get(), kSaverValue, saver);
-    return WritePrivateProfileStringA("boot", kSaverValue, saver.c_str(), "system.ini") != 0;
+    String ini = systemIni(), text;
+    if (!readSettingsFile(ini, text)) return false;
+    SetIniLine(text, "boot", kSaverValue, String(kSaverValue) + "=" + saver);
+    return WriteWholeFile(ini, text);
 }
 
 void ClearScreenSaverIf(const String& scrPath) {
@@ -195,7 +235,8 @@ void ClearScreenSaverIf(const String& scrPath) {
         if (desktop) RegDeleteValueA(desktop.get(), kSaverValue);
         return;
     }
-    char current[MAX_PATH] = {};
-    GetPrivateProfileStringA("boot", kSaverValue, "", current, sizeof current, "system.ini");
-    if (isThis(current)) WritePrivateProfileStringA("boot", kSaverValue, nullptr, "system.ini");
+    String ini = systemIni(), text, current;
+    if (!readSettingsFile(ini, text) || !FindIniValue(text, "boot", kSaverValue, current) || !isThis(current)) return;
+    SetIniLine(text, "boot", kSaverValue, String());
+    WriteWholeFile(ini, text);
 }

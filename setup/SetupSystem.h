@@ -5,6 +5,7 @@
 // through GetProcAddress, with a fallback.
 #include <windows.h>
 #include <map>
+#include "base/Handles.h"
 #include "base/LateCalls.h"
 #include "vcl/System.h"
 
@@ -37,6 +38,13 @@ public:
 private:
     std::map<String, unsigned long long> sizes_;
 };
+
+// A file to write a log into, never opened through a link: refused (empty)
+// when the name is a reparse point, a file with a second name (hard link),
+// or anything but a plain file on disk. With `onlyNew` the file is made by
+// this call or not at all; otherwise an existing plain file is emptied, but
+// only after it has passed the checks.
+KernelHandle OpenLogFile(const String& path, bool onlyNew);
 
 // The running program's own file.
 String OwnPath();

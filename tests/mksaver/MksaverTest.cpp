@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -373,6 +377,49 @@ TEST_F(Mksaver, ForceNeverReplacesFoldersItDidNotMake) {
     Output r = mk("--name Z --program in/prog.exe --out proj/here --force");
     ASSERT_EQ(exitCode(r), 0) << r.out;
     EXPECT_EQ(text(readFile(tmp / "proj/here/setup.lst")), "Name=Z\r\nNTName=Z\r\n[Directories]\r\n[End]\r\n");
+}
+
+// The work folder's name once followed from the process id: a link planted
+// there before the run took the distribution in. Each name is planted here
+// for the process about to run, which must build beside it, untouched.
+TEST_F(Mksaver, PlantedWorkFolderNamesTakeNothingIn) {
+    fs::create_directories(tmp / "decoy");
+    writeFile(tmp / "outside.txt", "not ours");
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        char go;
+        close(gate[1]);
+        if (read(gate[0], &go, 1) != 1 || chdir(tmp.path().c_str()) != 0) _exit(120);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execl(MKSAVER, MKSAVER, "--launcher", "in/launcher.exe", "--setup", "in/setup.exe", "--unzdll", "in/UNZDLL.DLL",
+              "--name", "A", "--program", "in/prog.exe", "--out", "dist", static_cast<char*>(nullptr));
+        _exit(121);
+    }
+    close(gate[0]);
+    const std::string id = std::to_string(pid);
+    fs::create_directory_symlink(tmp / "decoy", tmp / (".dist.mksaver-new-" + id));
+    fs::create_symlink(tmp / "outside.txt", tmp / (".dist.mksaver-old-" + id));
+    ASSERT_EQ(write(gate[1], "g", 1), 1);
+    close(gate[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(tmp / "dist")));
+    EXPECT_EQ(text(out("setup.lst")), "Name=A\r\nNTName=A\r\n[Directories]\r\n[End]\r\n");
+    EXPECT_TRUE(fs::is_empty(tmp / "decoy"));
+    EXPECT_EQ(text(readFile(tmp / "outside.txt")), "not ours");
+    EXPECT_TRUE(fs::is_symlink(tmp / (".dist.mksaver-new-" + id)));
+    for (auto& e : fs::directory_iterator(tmp.path())) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".mksaver-") != std::string::npos)
+            EXPECT_TRUE(fs::is_symlink(e.symlink_status())) << "left behind: " << name;
+    }
 }
 
 // A larger companion so that _data.dat needs several volumes.

@@ -56,3 +56,40 @@ TEST(ParseCommandLine, NamesTheFirstArgumentItDoesNotKnow) {
         EXPECT_EQ(o.silent, c.silent);
     }
 }
+
+// CreateProcess(app, NULL) hands over the program's path as given, blanks
+// and all; the program skips it whatever it holds.
+static bool isDistSetup(const String& name) {
+    return name == "C:\\dist dir\\setup.exe" || name == "C:\\dist dir\\setup" || name == "dist dir\\setup.exe" ||
+           name == "C:\\a -S b\\setup.exe";
+}
+
+TEST(ParseCommandLine, SkipsAnUnquotedProgramPathWithBlanks) {
+    struct Case {
+        const char* line;
+        bool silent, log;
+        const char* logPath;
+        const char* bad;
+    };
+    const Case cases[] = {
+        {"C:\\dist dir\\setup.exe /S", true, false, "", ""},
+        {"C:\\dist dir\\setup.exe", false, false, "", ""},
+        {"  C:\\dist dir\\setup.exe\t/S /LOG=C:\\x.log", true, true, "C:\\x.log", ""},
+        {"C:\\dist dir\\setup /s", true, false, "", ""},
+        {"dist dir\\setup.exe -S", true, false, "", ""},
+        // A folder whose name looks like a switch is still part of the path.
+        {"C:\\a -S b\\setup.exe /LOG", false, true, "", ""},
+        // Not this program's path: the first word is taken as its name.
+        {"C:\\other dir\\setup.exe /S", true, false, "", "dir\\setup.exe"},
+        {"\"C:\\dist dir\\setup.exe\" /S", true, false, "", ""},
+        {"setup.exe /S", true, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SetupOptions o = ParseCommandLine(c.line, isDistSetup);
+        EXPECT_EQ(o.silent, c.silent);
+        EXPECT_EQ(o.log, c.log);
+        EXPECT_EQ(o.logPath, c.logPath);
+        EXPECT_EQ(o.badSwitch, c.bad);
+    }
+}

@@ -80,8 +80,35 @@ TEST(IsBareName, AcceptsOnlyNamesThatStayInTheirFolder) {
         bool bare;
     };
     const Case cases[] = {
-        {"Aquarium Deluxe", true}, {"", true},     {"a.b", true},    {"..", false},  {".", false},
-        {"a\\b", false},           {"a/b", false}, {"..\\x", false}, {"C:x", false}, {"x:s", false},
+        {"Aquarium Deluxe", true},
+        {"", true},
+        {"a.b", true},
+        {"..", false},
+        {".", false},
+        {"a\\b", false},
+        {"a/b", false},
+        {"..\\x", false},
+        {"C:x", false},
+        {"x:s", false},
+        // Characters Windows forbids in file names: a quote would end the
+        // uninstaller's path in the list of installed programs.
+        {"Evil\" -X", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"a|b", false},
+        {"a?b", false},
+        {"a*b", false},
+        {"a\tb", false},
+        {"a\x1f", false},
+        {"\x7f", true},
+        {"caf\xe9", true},
+        {" lead", true},
+        // Windows drops trailing dots and blanks: the file would not have the name.
+        {"name.", false},
+        {"name ", false},
+        {"name. ", false},
+        {"...", false},
+        {" ", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsBareName(c.name), c.bare) << c.name;
 }

@@ -60,6 +60,30 @@ TEST_F(SetupTest, OtherPlatformBehavesAsWindows98) {
     EXPECT_FALSE(exists("H6 NT.scr"));
 }
 
+// CreateProcess(app, NULL) gives the program's path unquoted, blanks and
+// all: the switches after it are read as they are.
+TEST_F(SetupTest, RunsFromAnUnquotedPathWithBlanks) {
+    Touches({"h6blank.scr"});
+    Saver("h6blank");
+    Distribution dist;
+    dist.ListLines({"12345h6blank", "1234567h6blank"});
+    dist.Archive("data", {Stored("h6blank.scr", "blank")});
+    const std::string folder = dist.Path("dist dir -S x");
+    ts::MakeDir(folder);
+    for (const char* name : {"setup.exe", "UNZDLL.DLL", "setup.lst", "_data.dat"})
+        ts::CopyFile(dist.Path(name), folder + "\\" + name);
+    SetSetupOs(Os::WinNT);
+    const std::string exe = folder + "\\setup.exe";
+    for (const std::string& line : {exe + " /S", folder + "\\setup /S"}) {
+        SCOPED_TRACE(line);
+        DeleteFileA(InWindows("h6blank.scr").c_str());
+        ts::Process p = ts::Process::StartRaw(exe, line, folder);
+        ASSERT_TRUE(p.Wait(60000));
+        EXPECT_EQ(p.ExitCode(), 0u);
+        EXPECT_EQ(read("h6blank.scr"), "blank");
+    }
+}
+
 // Started at a drive root: the list and archives are found there.
 TEST_F(SetupTest, RunsFromADriveRoot) {
     Touches({"..\\setup.lst", "..\\setup.exe", "..\\UNZDLL.DLL", "..\\_data.dat", "h6root.scr"});
@@ -309,6 +333,9 @@ TEST_F(SetupTest, NtRenamingGivesTheSetItsSecondName) {
         // An NT name that is empty or would leave the folder: no renaming.
         {"empty NT name", {".scr", ".exe", ".bmp"}, {}, {".scr", ".exe", ".bmp"}, "1234567"},
         {"NT name with a path", {".scr", ".exe", ".bmp"}, {}, {".scr", ".exe", ".bmp"}, "1234567..\\H6 Deluxe"},
+        // Characters Windows forbids in file names, or a trailing dot.
+        {"NT name with a quote", {".scr", ".exe", ".bmp"}, {}, {".scr", ".exe", ".bmp"}, "1234567H6 Deluxe\" -X"},
+        {"NT name with a trailing dot", {".scr", ".exe"}, {}, {".scr", ".exe"}, "1234567H6 Deluxe."},
     };
     const std::string listName = "h6nt", ntName = "H6 Deluxe";
     for (const Case& c : cases) {
@@ -339,6 +366,10 @@ TEST_F(SetupTest, NtRenamingGivesTheSetItsSecondName) {
             EXPECT_FALSE(exists(end)) << end;
         }
         EXPECT_FALSE(ts::FileExists(WindowsDir().substr(0, WindowsDir().rfind('\\')) + "\\H6 Deluxe.scr"));
+        // The list of installed programs starts the uninstaller by the name the set has.
+        const std::string base = c.renamed.empty() ? listName : ntName;
+        EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, UninstallKeyOf(base), "UninstallString"),
+                  "\"" + InWindows(UninstallerOf(base)) + "\" /UNINSTALL");
     }
 }
 

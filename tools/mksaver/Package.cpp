@@ -1,3 +1,9 @@
+// rand_s, the system's random numbers, is declared only when this comes
+// before the first header.
+#ifdef _WIN32
+#define _CRT_RAND_S
+#endif
+
 #include "tools/mksaver/Package.h"
 
 #include "tools/mksaver/Errors.h"
@@ -6,14 +12,22 @@
 #include "tools/mksaver/Signer.h"
 #include "tools/mksaver/SourceDate.h"
 
+#ifdef _WIN32
+#include <direct.h>
+#include <stdlib.h>
+#else
+#include <sys/random.h>
+#endif
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
+#include <system_error>
+#include <vector>
 
 namespace mksaver {
 namespace fs = std::filesystem;
@@ -254,6 +268,51 @@ std::string partName(const fs::path& p) {
     return p.filename().string();
 }
 
+// Hex text of random bytes from the system's generator.
+std::string randomHex(std::size_t bytes) {
+    std::string out;
+    static const char digits[] = "0123456789abcdef";
+    auto add = [&](unsigned char b) { out += {digits[b >> 4], digits[b & 15]}; };
+#ifdef _WIN32
+    for (std::size_t i = 0; i < bytes; i += sizeof(unsigned)) {
+        unsigned r = 0;
+        if (rand_s(&r) != 0) throw OutputError("the system gives no random numbers for a work folder name");
+        for (std::size_t k = 0; k < sizeof r && i + k < bytes; ++k) add(static_cast<unsigned char>(r >> (8 * k)));
+    }
+#else
+    std::vector<unsigned char> b(bytes);
+    for (std::size_t got = 0; got < bytes;) {
+        const ssize_t n = getrandom(b.data() + got, bytes - got, 0);
+        if (n < 0 && errno != EINTR) throw OutputError("the system gives no random numbers for a work folder name");
+        if (n > 0) got += static_cast<std::size_t>(n);
+    }
+    for (unsigned char c : b) add(c);
+#endif
+    return out;
+}
+
+// Makes a new folder; false when the name is taken by anything at all (a link
+// planted there too), and the system's reason in `why`.
+bool makeNewFolder(const fs::path& p, std::string& why) {
+#ifdef _WIN32
+    const int r = _wmkdir(p.c_str());
+#else
+    const int r = ::mkdir(p.c_str(), 0777);
+#endif
+    if (r == 0) return true;
+    why = std::error_code(errno, std::generic_category()).message();
+    return false;
+}
+
+// A work folder beside the target under a name no one can guess, made by
+// this run: nothing planted in advance can take the distribution in.
+fs::path makeWorkFolder(const fs::path& parent, const std::string& stem) {
+    const fs::path p = parent / (stem + randomHex(16));
+    std::string why;
+    if (!makeNewFolder(p, why)) throw OutputError("cannot create the work folder " + quoted(p.string()) + ": " + why);
+    return p;
+}
+
 void removeQuietly(const fs::path& p) {
     std::error_code ec;
     fs::remove_all(p, ec);
@@ -437,15 +496,12 @@ void writeDistribution(const Distribution& dist, const std::string& out, bool fo
     const fs::path target = targetOf(out);
     const bool exists = checkTarget(out, force);
     const fs::path parent = target.parent_path();
-    const std::string pid = std::to_string(static_cast<long>(getpid()));
-    const fs::path fresh = parent / ("." + partName(target) + ".mksaver-new-" + pid);
-    const fs::path old = parent / ("." + partName(target) + ".mksaver-old-" + pid);
     std::error_code ec;
     if (!fs::is_directory(parent, ec)) throw OutputError("folder " + quoted(parent.string()) + " does not exist");
-    if (fs::exists(fresh, ec) || fs::exists(old, ec))
-        throw OutputError("work folder " + quoted(fresh.string()) + " is in the way");
+    const fs::path fresh = makeWorkFolder(parent, "." + partName(target) + ".mksaver-new-");
+    // The old folder is moved to a name nothing can exist at either.
+    const fs::path old = parent / ("." + partName(target) + ".mksaver-old-" + randomHex(16));
     try {
-        fs::create_directory(fresh);
         for (const OutFile& f : dist.files) writeFile(fresh / fs::path(f.path), f.data);
         writeFile(fresh / kMarkerName, markerFor(dist.files));
         if (exists) fs::rename(target, old);
