@@ -40,7 +40,7 @@ else()
 endif()
 # ...except the Wine tests named here: 32-bit Wine runs under QEMU's user-mode
 # emulation, slowly, in a run of its own (tools/i686-tests.sh, label "wine").
-set(SAVERKIT_I686_WINE_TESTS "unzdll;e2e;vcl" CACHE STRING "Wine tests the i686 tree runs too")
+set(SAVERKIT_I686_WINE_TESTS "unzdll;e2e;vcl;onefile_wine" CACHE STRING "Wine tests the i686 tree runs too")
 # Cases that cannot hold on i686: there each module carries its own static
 # DWARF unwinder, which knows only its own frames, so a C++ exception cannot
 # pass through another module's frames (the process ends instead). The

@@ -5,7 +5,8 @@
 set -e
 PKGS="g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 libz-mingw-w64-dev
 googletest cmake ninja-build wine wine64 xvfb xauth imagemagick
-libarchive-tools clang libclang-rt-14-dev zlib1g-dev binutils-mingw-w64-i686 python3 file bc"
+libarchive-tools clang libclang-rt-14-dev zlib1g-dev binutils-mingw-w64-i686 python3 file bc
+osslsigncode openssl"
 [ $# = 0 ] || PKGS="$*"
 missing=""
 for p in $PKGS; do

@@ -261,7 +261,7 @@ TEST_F(Mksaver, BadInputIsRefusedAndLeavesNothing) {
         {"--name A --program in/prog.exe --out . --force", 3, "is the current folder or one of its parents"},
         {"--name A --program in/prog.exe --out in --force", 3, "was not made by mksaver"},
         {"--name A --program in/prog.exe --out / --force", 3, "\"/\" cannot be the distribution folder"},
-        {"--name A --program in/prog.exe", 1, "--out is required"},
+        {"--name A --program in/prog.exe", 1, "--out or --one-file is required"},
         {"--program in/prog.exe --out dist", 1, "--name is required"},
         {"--name A --out dist", 1, "--program is required"},
         {"--name A --colour red " + p, 1, "unknown option \"--colour\""},

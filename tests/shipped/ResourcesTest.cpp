@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProgramCase{"setup.exe", "requireAdministrator", true, true, "Screen saver setup"},
                       ProgramCase{"launcher.exe", "asInvoker", true, true, "Screen saver launcher"},
                       ProgramCase{"UNZDLL.DLL", nullptr, false, true, "Unzip library"},
+                      ProgramCase{"onefile.exe", "asInvoker", true, true, "Screen saver setup"},
                       ProgramCase{"ribbons.exe", "asInvoker", false, false, ""}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) {
         std::string name = info.param.file;

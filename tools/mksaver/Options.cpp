@@ -9,7 +9,7 @@
 namespace mksaver {
 
 const char* const kHelpText =
-    "Usage: mksaver --name NAME --program FILE --out DIR [options]\n"
+    "Usage: mksaver --name NAME --program FILE (--out DIR | --one-file FILE) [options]\n"
     "Turns an ordinary Windows program into a screen saver distribution: setup.lst,\n"
     "_data.dat, one _<dir>.dat per extra folder, setup.exe and UNZDLL.DLL.\n"
     "\n"
@@ -33,15 +33,29 @@ const char* const kHelpText =
     "                        disk002, ... labelled PKBACK# 001, ... (default SIZE 1457664);\n"
     "                        the last disk also holds setup.exe and the other files\n"
     "  --out DIR             the distribution folder to create\n"
+    "  --one-file FILE       also (or instead) write one Windows program that carries\n"
+    "                        the whole distribution: started, it unpacks it into a new\n"
+    "                        folder below the user's temporary folder, runs setup.exe\n"
+    "                        there with its own arguments, returns setup's exit code and\n"
+    "                        removes the folder (exit code 2: the program is damaged)\n"
+    "  --one-file-stub FILE  that program as built (default from --build-tree:\n"
+    "                        DIR/setup/onefile/onefile.exe)\n"
+    "  --sign-command CMD    run CMD for every Windows program before it is written or\n"
+    "                        archived (the launcher copy, the companion program and\n"
+    "                        configurator, setup.exe, UNZDLL.DLL, the one-file program\n"
+    "                        once complete); {} in CMD is replaced by the file's quoted\n"
+    "                        path, and CMD must sign the file in place\n"
     "  --force               replace DIR if it exists and is a distribution mksaver\n"
     "                        wrote (listed in its .mksaver file) with nothing added;\n"
-    "                        never the current folder or one of its parents\n"
+    "                        never the current folder or one of its parents; replace\n"
+    "                        the --one-file FILE if it is a one-file program\n"
     "  --help                show this text\n"
     "SIZE takes an optional suffix k (1024) or M (1048576).\n"
     "\n"
     "The same inputs give byte-identical output (entries in a fixed order, times taken\n"
-    "from the input files in UTC). The distribution is built beside DIR and moved into\n"
-    "place only when complete.\n"
+    "from the input files in UTC). With SOURCE_DATE_EPOCH set (seconds since 1970),\n"
+    "no time written is later than it, so packagings from two checkouts are identical.\n"
+    "The distribution is built beside DIR and moved into place only when complete.\n"
     "\n"
     "Exit status: 0 done, 1 bad command line, 2 bad input (missing file, unusable name,\n"
     "conflicting inputs), 3 the output could not be written.\n";
@@ -101,6 +115,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         {"--build-tree", [&](const std::string& v) { o.buildTree = v; }},
         {"--span", [&](const std::string& v) { setSplit(o, Split::Numbered, parseSize("--span", v)); }},
         {"--out", [&](const std::string& v) { o.out = v; }},
+        {"--one-file", [&](const std::string& v) { o.oneFile = v; }},
+        {"--one-file-stub", [&](const std::string& v) { o.oneFileStub = v; }},
+        {"--sign-command", [&](const std::string& v) { o.signCommand = v; }},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i], value;
@@ -133,8 +150,14 @@ Options parseOptions(const std::vector<std::string>& args) {
     }
     if (o.help) return o;
     // An empty value is bad input, checked with the other names; a missing option is usage.
-    for (const char* required : {"--name", "--program", "--out"})
+    for (const char* required : {"--name", "--program"})
         if (!given.count(required)) throw UsageError(std::string(required) + " is required (see --help)");
+    if (!given.count("--out") && !given.count("--one-file"))
+        throw UsageError("--out or --one-file is required (see --help)");
+    if (given.count("--one-file") && o.split == Split::Floppies)
+        throw UsageError("--one-file and --floppies exclude each other: a one-file program is one download");
+    if (given.count("--sign-command") && o.signCommand.find("{}") == std::string::npos)
+        throw UsageError("--sign-command needs {} where the file's path goes");
     return o;
 }
 

@@ -23,6 +23,9 @@ struct Options {
     std::vector<ExtraDir> dirs;
     std::string launcher, setup, unzdll, buildTree;
     std::string out;
+    std::string oneFile;      // one program carrying the whole distribution
+    std::string oneFileStub;  // that program as built (else from buildTree)
+    std::string signCommand;  // run on every Windows program, "{}" = its path
     bool force = false;
     Split split = Split::None;
     std::uint64_t volumeSize = 0;

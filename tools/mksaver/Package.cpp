@@ -3,6 +3,9 @@
 #include "setup/DistributionList.h"
 #include "tools/mksaver/Errors.h"
 #include "tools/mksaver/Names.h"
+#include "tools/mksaver/OneFile.h"
+#include "tools/mksaver/Signer.h"
+#include "tools/mksaver/SourceDate.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,7 +48,7 @@ Input readInput(const std::string& path, const std::string& what, const char* ma
     if (in.data.size() > 0xFFFFFFF0u) throw InputError(what + " " + quoted(path) + " is larger than 4 GiB");
     if (magic && (in.data.size() < 2 || in.data[0] != magic[0] || in.data[1] != magic[1]))
         throw InputError(what + " " + quoted(path) + " is not " + kind);
-    in.time = zipwrite::dosTimeFromUnix(modifiedSeconds(path));
+    in.time = zipwrite::dosTimeFromUnix(clampToSourceDate(modifiedSeconds(path)));
     return in;
 }
 
@@ -349,7 +352,9 @@ bool checkTarget(const std::string& out, bool force) {
 // The output folder is built and swapped as a whole: it must neither be packaged
 // itself nor hold (and so, with --force, replace) any input.
 void checkOutputPlace(const Options& o) {
-    if (o.out.empty()) throw InputError("--out is empty");
+    if (o.out.empty() && o.oneFile.empty()) throw InputError("--out is empty");
+    checkOneFilePlace(o);
+    if (o.out.empty()) return;
     checkTarget(o.out, o.force);
     for (const ExtraDir& d : o.dirs)
         if (isWithin(o.out, d.source))
@@ -374,18 +379,31 @@ Distribution makeDistribution(const Options& o) {
     const std::string ntName = saverName(o.ntName.empty() ? o.name : o.ntName, "--nt-name");
     checkOutputPlace(o);
 
+    Signer signer(o.signCommand);
+    // A program as read, signed when a signing command is given.
+    auto program = [&](const std::string& path, const std::string& what, const std::string& fileName) {
+        Input in = readProgram(path, what);
+        in.data = signer.sign(fileName, std::move(in.data));
+        return in;
+    };
     zipwrite::Archive data;
     data.entries.push_back(
-        entryFor(name + ".scr",
-                 readProgram(resolveTool(o.launcher, o.buildTree, "launcher/launcher.exe", "--launcher"), "launcher")));
-    data.entries.push_back(entryFor(name + ".exe", readProgram(o.program, "companion program")));
+        entryFor(name + ".scr", program(resolveTool(o.launcher, o.buildTree, "launcher/launcher.exe", "--launcher"),
+                                        "launcher", name + ".scr")));
+    data.entries.push_back(entryFor(name + ".exe", program(o.program, "companion program", name + ".exe")));
     if (!o.bitmap.empty())
         data.entries.push_back(entryFor(name + ".bmp", readInput(o.bitmap, "bitmap", "BM", "a Windows bitmap")));
     if (!o.configurator.empty())
-        data.entries.push_back(entryFor(name + "c.exe", readProgram(o.configurator, "configurator")));
-    const Input setup = readProgram(resolveTool(o.setup, o.buildTree, "setup/setup.exe", "--setup"), "setup program");
+        data.entries.push_back(entryFor(name + "c.exe", program(o.configurator, "configurator", name + "c.exe")));
+    const Input setup =
+        program(resolveTool(o.setup, o.buildTree, "setup/setup.exe", "--setup"), "setup program", "setup.exe");
     const Input unzdll =
-        readProgram(resolveTool(o.unzdll, o.buildTree, "unzdll/UNZDLL.DLL", "--unzdll"), "unzip library");
+        program(resolveTool(o.unzdll, o.buildTree, "unzdll/UNZDLL.DLL", "--unzdll"), "unzip library", "UNZDLL.DLL");
+    const Input stub =
+        o.oneFile.empty()
+            ? Input{}
+            : readProgram(resolveTool(o.oneFileStub, o.buildTree, "setup/onefile/onefile.exe", "--one-file-stub"),
+                          "one-file program");
     const std::vector<Folder> folders = extraFolders(o);
 
     std::vector<OutFile> rest;
@@ -409,6 +427,8 @@ Distribution makeDistribution(const Options& o) {
         throw InputError(e.what());
     }
     for (OutFile& f : rest) d.files.push_back(std::move(f));
+    if (!o.oneFile.empty())
+        d.oneFile = makeOneFile(stub.data, d.files, fs::path(o.oneFile).filename().string(), signer);
     return d;
 }
 

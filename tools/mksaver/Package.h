@@ -16,10 +16,12 @@ struct OutFile {
 
 struct Distribution {
     std::vector<OutFile> files;
+    zipwrite::Bytes oneFile;         // the one-file program, when asked for
     std::vector<std::string> notes;  // things worth telling the user
 };
 
-// Reads and checks every input; throws InputError with a clear message.
+// Reads and checks every input; throws InputError with a clear message. Runs the
+// signing command on the programs (OutputError when it fails).
 Distribution makeDistribution(const Options& options);
 
 // Writes the files into a fresh folder beside `out` and renames it to `out` when

@@ -1,9 +1,11 @@
 // mksaver: packages a Windows program as a screen saver distribution.
 #include "tools/mksaver/Errors.h"
+#include "tools/mksaver/OneFile.h"
 #include "tools/mksaver/Options.h"
 #include "tools/mksaver/Package.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 
 int main(int argc, char** argv) {
@@ -15,9 +17,14 @@ int main(int argc, char** argv) {
             return kExitOk;
         }
         const Distribution dist = makeDistribution(options);
-        writeDistribution(dist, options.out, options.force);
+        std::unique_ptr<OneFileOutput> oneFile;
+        if (!options.oneFile.empty()) oneFile.reset(new OneFileOutput(dist.oneFile, options.oneFile, options.force));
+        if (!options.out.empty()) writeDistribution(dist, options.out, options.force);
+        if (oneFile) oneFile->commit();
         for (const std::string& note : dist.notes) std::printf("note: %s\n", note.c_str());
-        std::printf("wrote %zu files to %s\n", dist.files.size(), options.out.c_str());
+        if (!options.out.empty()) std::printf("wrote %zu files to %s\n", dist.files.size(), options.out.c_str());
+        if (oneFile)
+            std::printf("wrote the one-file program %s (%zu bytes)\n", options.oneFile.c_str(), dist.oneFile.size());
         return kExitOk;
     } catch (const Failure& f) {
         std::fprintf(stderr, "mksaver: %s\n", f.what());
