@@ -1,4 +1,5 @@
 #include "setup/SetupMain.h"
+#include "setup/DistributionList.h"
 #include "setup/ExitCodes.h"
 #include "setup/SetupLog.h"
 #include "setup/SetupNames.h"
@@ -6,9 +7,6 @@
 #include "setup/Uninstaller.h"
 
 TfrmMain* frmMain = nullptr;
-
-// Directory lines: from the 4th line up to, not including, the last one.
-static const int kFirstDirLine = 3;
 
 TfrmMain::TfrmMain(TComponent* owner) : TForm(owner, "TfrmMain") {
     SetBorderStyle(bsSingle);
@@ -76,7 +74,7 @@ void TfrmMain::FormCreate(TObject*) {
     SetupDir = currentDirectory();
     if (SetupDir.empty() || SetupDir.back() != '\\') SetupDir += '\\';
 
-    String listPath = SetupDir + "setup.lst";
+    String listPath = SetupDir + kListFileName;
     if (!FileExists(listPath)) {
         ExitCode = ExitListMissing;
         Log.Line("failed " + listPath + ": missing");
@@ -87,10 +85,10 @@ void TfrmMain::FormCreate(TObject*) {
     TStrings* lines = lbTemp->Items();
     try {
         lines->LoadFromFile(listPath);
-        SaverName = LineTail(lines->Strings(0), 5);
+        SaverName = LineTail(lines->Strings(kNameLine), kNameSkip);
 
         IsNT = IsWindowsNT();
-        if (IsNT) NTSaverName = LineTail(lines->Strings(1), 7);
+        if (IsNT) NTSaverName = LineTail(lines->Strings(kNTNameLine), kNTNameSkip);
     } catch (const Exception& e) {
         ExitCode = ExitListMissing;
         Log.Line("failed " + listPath + ": " + e.Message);
@@ -119,11 +117,11 @@ void TfrmMain::InstallSilently() {
 }
 
 String TfrmMain::ArchivePath(const String& dirLine) const {
-    return SetupDir + "_" + dirLine + ".dat";
+    return SetupDir + DirArchiveName(dirLine);
 }
 
 int TfrmMain::LastLineIndex() const {
-    return lbTemp->Items()->Count() - 1;
+    return DirLinesEnd(lbTemp->Items()->Count());
 }
 
 String TfrmMain::WelcomeName() const {
@@ -284,27 +282,27 @@ void TfrmMain::btInstallClick(TObject*) {
     for (int i = kFirstDirLine; i < LastLineIndex(); ++i) {
         String path = ArchivePath(lines->Strings(i));
         ZipBuilder1->SetFileName(path);
-        if (ArchiveUnreadable(path, "_" + lines->Strings(i) + ".dat")) continue;
+        if (ArchiveUnreadable(path, DirArchiveName(lines->Strings(i)))) continue;
         counted[i] = ZipBuilder1->Count();
         tally_.Expect(counted[i]);
         total += counted[i];
     }
-    const String dataPath = SetupDir + "_data.dat";
+    const String dataPath = SetupDir + kMainArchiveName;
     ZipBuilder1->SetFileName(dataPath);
     ZipBuilder1->ExtrBaseDir = WinDir;
-    int dataCount = ArchiveUnreadable(dataPath, "_data.dat") ? 0 : ZipBuilder1->Count();
+    int dataCount = ArchiveUnreadable(dataPath, kMainArchiveName) ? 0 : ZipBuilder1->Count();
     tally_.Expect(dataCount);
     total += dataCount;
     pbInstallProgress->SetMax(total + 1);
     pbInstallProgress->StepIt();
     stepsShownAt_ = GetTickCount();
-    ExtractAll("", "_data.dat", dataCount);
+    ExtractAll("", kMainArchiveName, dataCount);
 
     if (IsNT) RenameForNT();
 
     for (int j = kFirstDirLine; j < LastLineIndex(); ++j) {
         String dirLine = lines->Strings(j), relDir;
-        String archiveName = "_" + dirLine + ".dat";
+        String archiveName = DirArchiveName(dirLine);
         int expected = j < static_cast<int>(counted.size()) ? counted[j] : 0;
         ZipBuilder1->SetFileName(ArchivePath(dirLine));
         if (!MakeTargetDir(dirLine, relDir)) {

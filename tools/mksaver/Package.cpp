@@ -6,6 +6,7 @@
 
 #include "tools/mksaver/Package.h"
 
+#include "setup/DistributionList.h"
 #include "tools/mksaver/Errors.h"
 #include "tools/mksaver/Names.h"
 #include "tools/mksaver/OneFile.h"
@@ -172,7 +173,8 @@ std::vector<Folder> extraFolders(const Options& o) {
     for (const ExtraDir& d : o.dirs) {
         const std::string name = checkedName(d.name, "directory name");
         const std::string folded = foldCase(name);
-        if (folded == "DATA") throw InputError("directory name " + quoted(d.name) + " would share _data.dat");
+        if (foldCase(DirArchiveName(name)) == foldCase(kMainArchiveName))
+            throw InputError("directory name " + quoted(d.name) + " would share _data.dat");
         if (o.split == Split::Numbered && isVolumeName(folded))
             throw InputError("directory name " + quoted(d.name) + " would share a volume file name");
         if (!names.insert(folded).second) throw InputError("directory " + quoted(d.name) + " is given twice");
@@ -185,7 +187,7 @@ std::vector<Folder> extraFolders(const Options& o) {
 }
 
 std::string archivePath(const std::string& line) {
-    std::string p = "_" + line + ".dat";
+    std::string p = DirArchiveName(line);
     std::replace(p.begin(), p.end(), '\\', '/');
     return p;
 }
@@ -195,12 +197,9 @@ zipwrite::Bytes textBytes(const std::string& s) {
 }
 
 zipwrite::Bytes setupList(const std::string& name, const std::string& ntName, const std::vector<Folder>& folders) {
-    // Line 1 is read from its 6th character, line 2 from its 8th; line 3 and the last
-    // line are never read.
-    std::string s = "Name=" + name + "\r\nNTName=" + ntName + "\r\n[Directories]\r\n";
-    for (const Folder& f : folders) s += f.line + "\r\n";
-    s += "[End]\r\n";
-    return textBytes(s);
+    std::vector<std::string> lines;
+    for (const Folder& f : folders) lines.push_back(f.line);
+    return textBytes(ListText(name, ntName, lines));
 }
 
 std::uint64_t totalSize(const std::vector<OutFile>& files) {
@@ -220,13 +219,13 @@ std::vector<zipwrite::Bytes> span(const zipwrite::Archive& a, const zipwrite::Sp
 void addNumbered(Distribution& d, const zipwrite::Archive& a, std::uint64_t size) {
     std::vector<zipwrite::Bytes> vols = span(a, {size, true, true, {}, false});
     if (vols.size() == 1) {
-        d.files.push_back({"_data.dat", zipwrite::build(a)});
+        d.files.push_back({kMainArchiveName, zipwrite::build(a)});
         d.notes.push_back("_data.dat fits in one volume; it is written as a plain archive");
         return;
     }
     for (std::size_t i = 0; i < vols.size(); ++i)
-        d.files.push_back({zipwrite::volumeFileName("_data.dat", static_cast<unsigned>(i + 1)), vols[i]});
-    d.files.push_back({"_data.dat", vols.back()});
+        d.files.push_back({zipwrite::volumeFileName(kMainArchiveName, static_cast<unsigned>(i + 1)), vols[i]});
+    d.files.push_back({kMainArchiveName, vols.back()});
 }
 
 std::string diskFolder(unsigned n) {
@@ -236,7 +235,7 @@ std::string diskFolder(unsigned n) {
 void addDisk(Distribution& d, unsigned n, const zipwrite::Bytes& volume) {
     const std::string folder = diskFolder(n);
     d.files.push_back({folder + "/.windows-label", textBytes("PKBACK# " + folder.substr(4))});
-    d.files.push_back({folder + "/_data.dat", volume});
+    d.files.push_back({folder + "/" + kMainArchiveName, volume});
 }
 
 // The last disk holds the last volume and every other file, since the setup program
@@ -467,7 +466,7 @@ Distribution makeDistribution(const Options& o) {
     const std::vector<Folder> folders = extraFolders(o);
 
     std::vector<OutFile> rest;
-    rest.push_back({"setup.lst", setupList(name, ntName, folders)});
+    rest.push_back({kListFileName, setupList(name, ntName, folders)});
     rest.push_back({"setup.exe", setup.data});
     rest.push_back({"UNZDLL.DLL", unzdll.data});
     for (const Folder& f : folders) {
@@ -479,7 +478,7 @@ Distribution makeDistribution(const Options& o) {
     Distribution d;
     try {
         switch (o.split) {
-        case Split::None: d.files.push_back({"_data.dat", zipwrite::build(data)}); break;
+        case Split::None: d.files.push_back({kMainArchiveName, zipwrite::build(data)}); break;
         case Split::Numbered: addNumbered(d, data, o.volumeSize); break;
         case Split::Floppies: addFloppies(d, data, o.volumeSize, std::move(rest)); return d;
         }
