@@ -4,6 +4,7 @@
 #include "setup/PendingRemovals.h"
 #include "setup/SetupLog.h"
 #include "setup/SharedCounts.h"
+#include "setup/SharedRecords.h"
 #include "setup/SetupNames.h"
 #include "setup/SetupSystem.h"
 #include "setup/Uninstaller.h"
@@ -421,7 +422,7 @@ void TfrmMain::RecordInstall() {
     made.key = UninstallKey(base);
     made.saver = base + ".scr";
     SharedCounts counts;
-    TakeCounts(made, earlier, WinDir, counts);
+    const std::set<String> shared = TakeCounts(made, earlier, WinDir, counts);
     UninstallRecord record = earlier;
     MergeRecord(record, made);
 
@@ -443,6 +444,8 @@ void TfrmMain::RecordInstall() {
         Log.Line("failed " + recordPath + ": cannot be written");
     }
     CancelRemovals(written);
+    for (const String& other : UpdateOtherRecords(WinDir, RecordName(base), made, shared))
+        Log.Line("updated " + other + ": the shared files it names now hold what this install wrote");
     // The entry runs the uninstaller on the record: both must be in place.
     if (placed && recorded)
         WriteEntry(record, uninstaller);

@@ -1,5 +1,6 @@
 #include "setup/SharedCounts.h"
 #include <algorithm>
+#include "setup/SetupNames.h"
 
 static const char kSharedKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
@@ -59,17 +60,24 @@ void SharedCounts::Undo() {
     journal_.clear();
 }
 
-// One count for the line; false when it can't be written.
-static bool takeOne(SharedCounts& counts, const String& name, bool existedBefore, bool ours) {
-    InstallCountStep step = CountForInstall(counts.Read(name), existedBefore, ours);
+// One count for the line; false when it can't be written. `value` is the
+// count afterwards.
+static bool takeOne(SharedCounts& counts, const String& name, bool existedBefore, bool ours, uint32_t& value) {
+    const SharedCount now = counts.Read(name);
+    const InstallCountStep step = CountForInstall(now, existedBefore, ours);
+    value = step.write ? step.value : now.value;
     return !step.write || counts.Write(name, step.value);
 }
 
-void TakeCounts(UninstallRecord& lines, const UninstallRecord& earlier, const String& winDir, SharedCounts& counts) {
+std::set<String> TakeCounts(UninstallRecord& lines, const UninstallRecord& earlier, const String& winDir,
+                            SharedCounts& counts) {
     const RecordIndex index(earlier);
+    std::set<String> shared;
+    uint32_t value = 0;
     for (RecordFile& f : lines.files) {
         const RecordFile* before = index.File(f.path);
-        f.counted = takeOne(counts, winDir + "\\" + f.path, !f.made, before != nullptr);
+        f.counted = takeOne(counts, winDir + "\\" + f.path, !f.made, before != nullptr, value);
+        if (f.counted && value > 1) shared.insert(LowerCase(f.path));
     }
     // A folder found, with no count and no earlier line of ours, is someone
     // else's: it stays out of the record, and we take no count on it.
@@ -78,9 +86,10 @@ void TakeCounts(UninstallRecord& lines, const UninstallRecord& earlier, const St
         const String name = SharedFolderName(winDir + "\\" + d.path);
         const SharedCount now = counts.Read(name);
         if (!d.made && !before && !(now.present && now.value > 0)) continue;
-        d.counted = takeOne(counts, name, !d.made, before != nullptr);
+        d.counted = takeOne(counts, name, !d.made, before != nullptr, value);
     }
     auto notOurs = [](const auto& line) { return !line.made && !line.counted; };
     lines.files.erase(std::remove_if(lines.files.begin(), lines.files.end(), notOurs), lines.files.end());
     lines.folders.erase(std::remove_if(lines.folders.begin(), lines.folders.end(), notOurs), lines.folders.end());
+    return shared;
 }

@@ -3,6 +3,7 @@
 // HKLM (Windows 95 and NT alike): a DWORD per full path. Folders are counted
 // under their path with a final backslash, so they can't be taken for a file.
 #include <windows.h>
+#include <set>
 #include <vector>
 #include "setup/SharedCountRules.h"
 #include "setup/UninstallRecord.h"
@@ -35,5 +36,7 @@ private:
 // Takes one count for each line of this run's `lines` (the ledger's) in the
 // Windows directory `winDir`: lines counted get the flag; a line neither made
 // by us nor counted (the count can't be written) is dropped, as not ours.
-// `earlier` is the saver's record before this install.
-void TakeCounts(UninstallRecord& lines, const UninstallRecord& earlier, const String& winDir, SharedCounts& counts);
+// `earlier` is the saver's record before this install. Returns the files
+// that other installs count too (lower case, relative).
+std::set<String> TakeCounts(UninstallRecord& lines, const UninstallRecord& earlier, const String& winDir,
+                            SharedCounts& counts);

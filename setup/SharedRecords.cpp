@@ -1,0 +1,47 @@
+#include "setup/SharedRecords.h"
+#include <windows.h>
+#include "base/Handles.h"
+#include "setup/SetupNames.h"
+#include "setup/SetupSystem.h"
+
+static const char kRecordPattern[] = "* Uninstall.lst";
+
+// Counted lines of `record` for the shared files get this install's data.
+static bool takeNewData(UninstallRecord& record, const std::map<String, const RecordFile*>& written) {
+    bool changed = false;
+    for (RecordFile& f : record.files) {
+        auto at = written.find(LowerCase(f.path));
+        if (f.kind != LineKind::Checked || !f.counted || at == written.end()) continue;
+        if (f.size == at->second->size && f.crc == at->second->crc) continue;
+        f.size = at->second->size;
+        f.crc = at->second->crc;
+        changed = true;
+    }
+    return changed;
+}
+
+std::vector<String> UpdateOtherRecords(const String& winDir, const String& ownRecord, const UninstallRecord& lines,
+                                       const std::set<String>& shared) {
+    std::vector<String> updated;
+    if (shared.empty()) return updated;
+    std::map<String, const RecordFile*> written;
+    for (const RecordFile& f : lines.files)
+        if (shared.count(LowerCase(f.path))) written.emplace(LowerCase(f.path), &f);
+    std::vector<String> names;
+    WIN32_FIND_DATAA data;
+    FindHandle find = StartedFind(FindFirstFileA((winDir + "\\" + kRecordPattern).c_str(), &data));
+    if (!find) return updated;
+    do {
+        if (!(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+            LowerCase(data.cFileName) != LowerCase(ownRecord))
+            names.push_back(data.cFileName);
+    } while (FindNextFileA(find.get(), &data));
+    for (const String& name : names) {
+        const String path = winDir + "\\" + name;
+        String text;
+        UninstallRecord record;
+        if (!ReadWholeFile(path, text) || !ParseRecord(text, record) || !takeNewData(record, written)) continue;
+        if (WriteWholeFile(path, FormatRecord(record))) updated.push_back(path);
+    }
+    return updated;
+}
