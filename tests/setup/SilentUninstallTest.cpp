@@ -292,33 +292,38 @@ std::string unixName(const std::string& windowsPath) {
     return out;
 }
 
-bool runUnix(const std::string& commandLine) {
+// Wine gives no handle to wait on for a Unix program (the wait fails at
+// once): callers wait for its effect on the disk.
+bool startUnix(const std::string& commandLine) {
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     std::string line = commandLine;
     if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
     CloseHandle(pi.hThread);
-    DWORD code = 1;
-    WaitForSingleObject(pi.hProcess, 15000);
-    GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
-    return code == 0;
+    return true;
+}
+
+bool present(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // A folder link (Wine shows a Unix symbolic link of a folder as a reparse
 // point) or a second name of a file (a hard link).
 bool plantLink(const std::string& target, const std::string& link, bool symbolic) {
     const std::string from = unixName(target), to = unixName(link);
-    if (from.empty() || to.empty()) return false;
-    return runUnix(std::string("/bin/ln ") + (symbolic ? "-s " : "") + from + " " + to);
+    if (from.empty() || to.empty() || !startUnix(std::string("/bin/ln ") + (symbolic ? "-s " : "") + from + " " + to))
+        return false;
+    return ts::WaitUntil([&] { return present(link); }, 10000);
 }
 
 // Removes a link itself before the test's folders go: a walk through the
 // folders would follow it.
 void removeLink(const std::string& link) {
     const std::string name = unixName(link);
-    if (!name.empty()) runUnix("/bin/rm -f " + name);
+    if (!present(link) || name.empty() || !startUnix("/bin/rm -f " + name)) return;
+    ts::WaitUntil([&] { return !present(link); }, 10000);
 }
 
 // The install below: a folder that was there before, two levels of new
