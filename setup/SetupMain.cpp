@@ -380,13 +380,16 @@ static unsigned long sizeInKb(const UninstallRecord& record, const String& unins
     return static_cast<unsigned long>((bytes + 1023) / 1024);
 }
 
-// Lines of an older record name paths alone: each file still there gets its
-// size and CRC-32 as it is now (the uninstall then removes it only while it
-// stays so); one that can't be read is left out, as no longer provably ours.
-static void upgradePlainLines(UninstallRecord& record, const String& winDir) {
+// Lines of an older record name paths alone: each file still there that
+// this install did not write again gets its size and CRC-32 as it is now
+// (the uninstall then removes it only while it stays so); one that can't be
+// read is left out, as no longer provably ours.
+static void upgradePlainLines(UninstallRecord& record, const String& winDir, const std::vector<String>& rewritten) {
+    std::set<String> again;
+    for (const String& rel : rewritten) again.insert(LowerCase(rel));
     std::vector<RecordFile> files;
     for (RecordFile f : record.files) {
-        if (f.kind == LineKind::Plain) {
+        if (f.kind == LineKind::Plain && !again.count(LowerCase(f.path))) {
             if (!IsPathStrictlyBelow(f.path) || !FileCheckOf(winDir + "\\" + f.path, f.size, f.crc)) continue;
             f.kind = LineKind::Checked;
             f.made = true;
@@ -416,7 +419,8 @@ void TfrmMain::RecordInstall() {
     const String recordPath = WinDir + "\\" + RecordName(base);
     UninstallRecord earlier;
     String old;
-    if (ReadWholeFile(recordPath, old) && ParseRecord(old, earlier)) upgradePlainLines(earlier, WinDir);
+    if (ReadWholeFile(recordPath, old) && ParseRecord(old, earlier))
+        upgradePlainLines(earlier, WinDir, ledger_.Files());
     UninstallRecord made = ledger_.Lines(earlier);
     made.name = WelcomeName();
     made.key = UninstallKey(base);

@@ -505,6 +505,12 @@ TEST_F(Uninstalling, RemovesOnlyWhatIsStillAsItWasInstalled) {
     UninstallFixture f(Os::WinNT);
     install(f, Os::WinNT);
     ts::WriteFile(InWindows("h6un_new\\deep\\two.txt"), "changed by the user");
+    // A fresh prefix may have neither file yet.
+    for (const char* ini : {"win.ini", "system.ini"})
+        if (!exists(ini)) {
+            Touches({ini});
+            ts::WriteFile(InWindows(ini), "[boot]\r\n");
+        }
     const std::string winIni = ts::ReadFile(InWindows("win.ini")), systemIni = ts::ReadFile(InWindows("system.ini"));
     const std::string record = InWindows(RecordOf(f.base));
     ts::WriteFile(record, ts::ReadFile(record) + "file=win.ini\r\nfile=system.ini|" + std::to_string(systemIni.size()) +
@@ -564,6 +570,26 @@ TEST_F(Uninstalling, OlderRecordWithoutSizesIsTakenAsBefore) {
     UnseenRun r = RunUnseen(uninstaller(f.base, Os::Win98), "/UNINSTALL /S", WindowsDir());
     EXPECT_EQ(r.exitCode, 0u);
     expectRemoved(f, Os::Win98);
+}
+
+// An install over an older record keeps its files, each now with the size
+// and CRC-32 it has, so the uninstall still removes them.
+TEST_F(Uninstalling, InstallOverAnOlderRecordKeepsWhatItNamed) {
+    Touches({"h6un_extra.txt"});
+    UninstallFixture f(Os::WinNT);
+    install(f, Os::WinNT);
+    std::string older = "Saver kit uninstall record 1\r\nname=H6 Un NT\r\nkey=H6 Un NT (screen saver)\r\n";
+    for (const std::string& file : f.installed()) older += "file=" + file + "\r\n";
+    older += "file=h6un_extra.txt\r\nfolder=h6un_new\r\nfolder=h6un_new\\deep\r\nfolder=h6un_keep\r\n";
+    ts::WriteFile(InWindows(RecordOf(f.base)), older);
+    ts::WriteFile(InWindows("h6un_extra.txt"), "an older version's file");
+    ASSERT_EQ(silent(f.dist, Os::WinNT, "/S").exitCode, 0u);
+    const std::string record = read(RecordOf(f.base));
+    EXPECT_EQ(record.substr(0, 29), "Saver kit uninstall record 2\r");
+    EXPECT_TRUE(contains(record, "\r\nfile=h6un_extra.txt|23|")) << record;
+    EXPECT_EQ(RunUnseen(uninstaller(f.base, Os::WinNT), "/UNINSTALL /S", WindowsDir()).exitCode, 0u);
+    expectRemoved(f, Os::WinNT);
+    EXPECT_FALSE(exists("h6un_extra.txt"));
 }
 
 // An uninstall has its own file removed at the next restart; an install
