@@ -24,7 +24,7 @@ String LinkCheck::OnTheWay(const String& relative) {
         if (relative[i] != '\\' && relative[i] != '/') continue;
         folder = relative.substr(0, i);
         auto at = seen_.find(LowerCase(folder));
-        if (at == seen_.end()) at = seen_.emplace(LowerCase(folder), IsLink(base_ + "\\" + folder)).first;
+        if (at == seen_.end()) at = seen_.emplace(LowerCase(folder), IsLink(base_ + "\\" + folder) ? 1 : 0).first;
         if (at->second) return folder;
     }
     return String();

@@ -3,7 +3,7 @@
 // delete there: links (reparse points, from Windows 2000 on; hard links,
 // NT), and whether a file is still what the install put there.
 #include <windows.h>
-#include <map>
+#include "setup/UninstallRecord.h"
 #include "vcl/System.h"
 
 // A junction or symbolic link (file or folder). Never one on 95/98/NT 4.0.
@@ -21,7 +21,7 @@ public:
 
 private:
     String base_;
-    std::map<String, bool> seen_;  // lower-case folder -> is a link
+    PathMap seen_;  // folder -> 1 when it is a link
 };
 
 // Size and CRC-32 of a file's bytes. False when it can't be read (missing,

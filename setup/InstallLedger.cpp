@@ -31,10 +31,12 @@ void InstallLedger::Folder(const String& rel, bool madeNow) {
 }
 
 std::vector<String> InstallLedger::MadeFolders() const {
-    std::vector<String> made;
+    std::vector<RecordFolder> made;
     for (const Dir& d : folders_)
-        if (d.made) made.push_back(d.rel);
-    return FoldersDeepestFirst(made);
+        if (d.made) made.push_back({d.rel});
+    std::vector<String> out;
+    for (const RecordFolder& d : FoldersDeepestFirst(made)) out.push_back(d.path);
+    return out;
 }
 
 std::vector<String> InstallLedger::Files() const {

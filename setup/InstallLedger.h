@@ -1,7 +1,6 @@
 #pragma once
 // What one install wrote and made, in the order it did, to become the lines
 // of the uninstall record. No windows.h.
-#include <map>
 #include <vector>
 #include "setup/UninstallRecord.h"
 
@@ -39,5 +38,5 @@ private:
     };
     std::vector<File> files_;
     std::vector<Dir> folders_;
-    std::map<String, size_t> fileAt_, folderAt_;  // lower-case path -> index
+    PathMap fileAt_, folderAt_;  // path -> index
 };

@@ -15,18 +15,17 @@ struct CloseKey {
 using SessionKey = UniqueHandle<HKEY, CloseKey>;
 
 // The pending paths that name one of ours, in a long or short form.
-static std::set<String> ours(const std::vector<String>& pending, const std::set<String>& written,
-                             std::vector<String>& cancelled) {
-    std::set<String> drop;
+static PathMap ours(const std::vector<String>& pending, const PathMap& written, std::vector<String>& cancelled) {
+    PathMap drop;
     for (const String& path : pending) {
         if (!written.count(LowerCase(path)) && !written.count(LowerCase(LongPathOf(path)))) continue;
-        drop.insert(LowerCase(path));
+        drop.emplace(LowerCase(path), 0);
         cancelled.push_back(path);
     }
     return drop;
 }
 
-static void cancelOnNt(const std::set<String>& written, std::vector<String>& cancelled) {
+static void cancelOnNt(const PathMap& written, std::vector<String>& cancelled) {
     HKEY raw = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &raw) != ERROR_SUCCESS)
         return;
@@ -41,7 +40,7 @@ static void cancelOnNt(const std::set<String>& written, std::vector<String>& can
         return;
     list.resize(size);
     std::vector<String> found;
-    std::set<String> drop = ours(PendingDeletes(list), written, found);
+    PathMap drop = ours(PendingDeletes(list), written, found);
     String rest;
     if (drop.empty() || !DropPendingDeletes(list, drop, rest)) return;
     LONG r = rest.empty() ? RegDeleteValueA(key.get(), kPendingValue)
@@ -50,19 +49,19 @@ static void cancelOnNt(const std::set<String>& written, std::vector<String>& can
     if (r == ERROR_SUCCESS) cancelled.insert(cancelled.end(), found.begin(), found.end());
 }
 
-static void cancelInWininit(const std::set<String>& written, std::vector<String>& cancelled) {
+static void cancelInWininit(const PathMap& written, std::vector<String>& cancelled) {
     const String path = WindowsDirectory() + "\\wininit.ini";
     String ini, rest;
     if (!ReadWholeFile(path, ini)) return;
     std::vector<String> found;
-    std::set<String> drop = ours(WininitDeletes(ini), written, found);
+    PathMap drop = ours(WininitDeletes(ini), written, found);
     if (drop.empty() || !DropWininitDeletes(ini, drop, rest)) return;
     if (WriteWholeFile(path, rest)) cancelled.insert(cancelled.end(), found.begin(), found.end());
 }
 
 std::vector<String> CancelPendingRemovals(const std::vector<String>& written) {
-    std::set<String> lower;
-    for (const String& path : written) lower.insert(LowerCase(path));
+    PathMap lower;
+    for (const String& path : written) lower.emplace(LowerCase(path), 0);
     std::vector<String> cancelled;
     if (IsWindowsNT())
         cancelOnNt(lower, cancelled);

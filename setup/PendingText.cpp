@@ -34,7 +34,7 @@ std::vector<String> PendingDeletes(const String& multiSz) {
     return out;
 }
 
-bool DropPendingDeletes(const String& multiSz, const std::set<String>& paths, String& out) {
+bool DropPendingDeletes(const String& multiSz, const PathMap& paths, String& out) {
     std::vector<String> strings;
     if (!pairs(multiSz, strings)) return false;
     String kept;
@@ -103,7 +103,7 @@ std::vector<String> WininitDeletes(const String& ini) {
     return out;
 }
 
-bool DropWininitDeletes(const String& ini, const std::set<String>& paths, String& out) {
+bool DropWininitDeletes(const String& ini, const PathMap& paths, String& out) {
     String kept;
     bool dropped = false;
     walkRename(ini, [&](const IniLine& line, const String& path) {

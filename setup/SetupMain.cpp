@@ -3,7 +3,7 @@
 #include "setup/FileFacts.h"
 #include "setup/PendingRemovals.h"
 #include "setup/SetupLog.h"
-#include "setup/SharedCounts.h"
+#include "setup/RecordPlan.h"
 #include "setup/SharedRecords.h"
 #include "setup/SetupNames.h"
 #include "setup/SetupSystem.h"
@@ -380,28 +380,6 @@ static unsigned long sizeInKb(const UninstallRecord& record, const String& unins
     return static_cast<unsigned long>((bytes + 1023) / 1024);
 }
 
-// Lines of an older record name paths alone: each file still there that
-// this install did not write again gets its size and CRC-32 as it is now
-// (the uninstall then removes it only while it stays so); one that can't be
-// read is left out, as no longer provably ours.
-static void upgradePlainLines(UninstallRecord& record, const String& winDir, const std::vector<String>& rewritten) {
-    std::set<String> again;
-    for (const String& rel : rewritten) again.insert(LowerCase(rel));
-    std::vector<RecordFile> files;
-    for (RecordFile f : record.files) {
-        if (f.kind == LineKind::Plain && !again.count(LowerCase(f.path))) {
-            if (!IsPathStrictlyBelow(f.path) || !FileCheckOf(winDir + "\\" + f.path, f.size, f.crc)) continue;
-            f.kind = LineKind::Checked;
-            f.made = true;
-        }
-        files.push_back(f);
-    }
-    record.files = files;
-    for (RecordFolder& d : record.folders)
-        if (d.kind == LineKind::Plain) d = {d.path, LineKind::Checked, true, false};
-    record.version = 2;
-}
-
 // What this install wrote joins what earlier installs of the saver did,
 // beside a copy of this program that removes it all again. Nothing of it
 // is written when the install wrote no file.
@@ -417,44 +395,37 @@ void TfrmMain::RecordInstall() {
         return;
     }
     const String recordPath = WinDir + "\\" + RecordName(base);
-    UninstallRecord earlier;
-    String old;
-    if (ReadWholeFile(recordPath, old) && ParseRecord(old, earlier))
-        upgradePlainLines(earlier, WinDir, ledger_.Files());
-    UninstallRecord made = ledger_.Lines(earlier);
-    made.name = WelcomeName();
-    made.key = UninstallKey(base);
-    made.saver = base + ".scr";
+    UninstallRecord names;
+    names.name = WelcomeName();
+    names.key = UninstallKey(base);
+    names.saver = base + ".scr";
     SharedCounts counts;
-    const std::set<String> shared = TakeCounts(made, earlier, WinDir, counts);
-    UninstallRecord record = earlier;
-    MergeRecord(record, made);
-
+    const RecordPlan plan = PlanRecord(ledger_, WinDir, recordPath, names, counts);
+    const bool placed = PlaceUninstaller(WinDir + "\\" + UninstallerName(base));
+    const bool recorded = WriteRecord(recordPath, plan.record);
+    if (!recorded) counts.Undo();  // no record holds them
     std::vector<String> written;
     for (const String& rel : ledger_.Files()) written.push_back(WinDir + "\\" + rel);
-    const String uninstaller = WinDir + "\\" + UninstallerName(base);
-    const bool placed = PlaceUninstaller(uninstaller);
-    if (placed)
-        written.push_back(uninstaller);
-    else
-        tally_.FailedUncounted(UninstallerName(base));
-    const bool recorded = WriteWholeFile(recordPath, FormatRecord(record));
-    if (recorded) {
-        written.push_back(recordPath);
-        Log.Line("written " + recordPath);
-    } else {
-        counts.Undo();  // no record holds them
-        tally_.FailedUncounted(RecordName(base));
-        Log.Line("failed " + recordPath + ": cannot be written");
-    }
+    if (placed) written.push_back(WinDir + "\\" + UninstallerName(base));
+    if (recorded) written.push_back(recordPath);
     CancelRemovals(written);
-    for (const String& other : UpdateOtherRecords(WinDir, RecordName(base), made, shared))
+    for (const String& other : UpdateOtherRecords(WinDir, RecordName(base), plan.made, plan.shared))
         Log.Line("updated " + other + ": the shared files it names now hold what this install wrote");
     // The entry runs the uninstaller on the record: both must be in place.
     if (placed && recorded)
-        WriteEntry(record, uninstaller);
+        WriteEntry(plan.record, WinDir + "\\" + UninstallerName(base));
     else
-        Log.Line("skipped the entry " + record.key + " in the list of installed programs: no uninstaller and record");
+        Log.Line("skipped the entry " + names.key + " in the list of installed programs: no uninstaller and record");
+}
+
+bool TfrmMain::WriteRecord(const String& path, const UninstallRecord& record) {
+    if (WriteWholeFile(path, FormatRecord(record))) {
+        Log.Line("written " + path);
+        return true;
+    }
+    tally_.FailedUncounted(path.substr(path.rfind('\\') + 1));
+    Log.Line("failed " + path + ": cannot be written");
+    return false;
 }
 
 // Nothing went into the folders this run made: they go again.
@@ -500,6 +471,7 @@ bool TfrmMain::PlaceUninstaller(const String& path) {
         return true;
     }
     DeleteFileA(aside.c_str());
+    tally_.FailedUncounted(path.substr(path.rfind('\\') + 1));
     Log.Line("failed " + path + ": cannot be written");
     return false;
 }

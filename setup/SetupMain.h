@@ -63,6 +63,7 @@ private:
     void RecordInstall();
     void RemoveEmptyMadeFolders();
     bool PlaceUninstaller(const String& path);
+    bool WriteRecord(const String& path, const UninstallRecord& record);
     void WriteEntry(const UninstallRecord& record, const String& uninstaller);
     void CancelRemovals(const std::vector<String>& written);
     void Activate();

@@ -69,15 +69,14 @@ static bool takeOne(SharedCounts& counts, const String& name, bool existedBefore
     return !step.write || counts.Write(name, step.value);
 }
 
-std::set<String> TakeCounts(UninstallRecord& lines, const UninstallRecord& earlier, const String& winDir,
-                            SharedCounts& counts) {
+PathMap TakeCounts(UninstallRecord& lines, const UninstallRecord& earlier, const String& winDir, SharedCounts& counts) {
     const RecordIndex index(earlier);
-    std::set<String> shared;
+    PathMap shared;
     uint32_t value = 0;
     for (RecordFile& f : lines.files) {
         const RecordFile* before = index.File(f.path);
         f.counted = takeOne(counts, winDir + "\\" + f.path, !f.made, before != nullptr, value);
-        if (f.counted && value > 1) shared.insert(LowerCase(f.path));
+        if (f.counted && value > 1) shared.emplace(LowerCase(f.path), 0);
     }
     // A folder found, with no count and no earlier line of ours, is someone
     // else's: it stays out of the record, and we take no count on it.

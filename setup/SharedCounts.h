@@ -3,7 +3,6 @@
 // HKLM (Windows 95 and NT alike): a DWORD per full path. Folders are counted
 // under their path with a final backslash, so they can't be taken for a file.
 #include <windows.h>
-#include <set>
 #include <vector>
 #include "setup/SharedCountRules.h"
 #include "setup/UninstallRecord.h"
@@ -38,5 +37,4 @@ private:
 // by us nor counted (the count can't be written) is dropped, as not ours.
 // `earlier` is the saver's record before this install. Returns the files
 // that other installs count too (lower case, relative).
-std::set<String> TakeCounts(UninstallRecord& lines, const UninstallRecord& earlier, const String& winDir,
-                            SharedCounts& counts);
+PathMap TakeCounts(UninstallRecord& lines, const UninstallRecord& earlier, const String& winDir, SharedCounts& counts);

@@ -7,26 +7,27 @@
 static const char kRecordPattern[] = "* Uninstall.lst";
 
 // Counted lines of `record` for the shared files get this install's data.
-static bool takeNewData(UninstallRecord& record, const std::map<String, const RecordFile*>& written) {
+static bool takeNewData(UninstallRecord& record, const UninstallRecord& lines, const PathMap& written) {
     bool changed = false;
     for (RecordFile& f : record.files) {
         auto at = written.find(LowerCase(f.path));
         if (f.kind != LineKind::Checked || !f.counted || at == written.end()) continue;
-        if (f.size == at->second->size && f.crc == at->second->crc) continue;
-        f.size = at->second->size;
-        f.crc = at->second->crc;
+        const RecordFile& now = lines.files[at->second];
+        if (f.size == now.size && f.crc == now.crc) continue;
+        f.size = now.size;
+        f.crc = now.crc;
         changed = true;
     }
     return changed;
 }
 
 std::vector<String> UpdateOtherRecords(const String& winDir, const String& ownRecord, const UninstallRecord& lines,
-                                       const std::set<String>& shared) {
+                                       const PathMap& shared) {
     std::vector<String> updated;
     if (shared.empty()) return updated;
-    std::map<String, const RecordFile*> written;
-    for (const RecordFile& f : lines.files)
-        if (shared.count(LowerCase(f.path))) written.emplace(LowerCase(f.path), &f);
+    PathMap written;  // path -> index in lines.files
+    for (size_t i = 0; i < lines.files.size(); ++i)
+        if (shared.count(LowerCase(lines.files[i].path))) written.emplace(LowerCase(lines.files[i].path), i);
     std::vector<String> names;
     WIN32_FIND_DATAA data;
     FindHandle find = StartedFind(FindFirstFileA((winDir + "\\" + kRecordPattern).c_str(), &data));
@@ -40,7 +41,7 @@ std::vector<String> UpdateOtherRecords(const String& winDir, const String& ownRe
         const String path = winDir + "\\" + name;
         String text;
         UninstallRecord record;
-        if (!ReadWholeFile(path, text) || !ParseRecord(text, record) || !takeNewData(record, written)) continue;
+        if (!ReadWholeFile(path, text) || !ParseRecord(text, record) || !takeNewData(record, lines, written)) continue;
         if (WriteWholeFile(path, FormatRecord(record))) updated.push_back(path);
     }
     return updated;

@@ -2,7 +2,6 @@
 // A file that several savers installed holds what the last install wrote.
 // The records of the other savers then learn its new size and CRC-32, so
 // whichever uninstall comes last still finds it unchanged and removes it.
-#include <set>
 #include <vector>
 #include "setup/UninstallRecord.h"
 
@@ -10,4 +9,4 @@
 // wrote; `shared`: the lower-case paths other installs count too. Returns
 // the records it updated.
 std::vector<String> UpdateOtherRecords(const String& winDir, const String& ownRecord, const UninstallRecord& lines,
-                                       const std::set<String>& shared);
+                                       const PathMap& shared);

@@ -1,6 +1,5 @@
 #include "setup/UninstallRecord.h"
 #include <algorithm>
-#include <map>
 #include "setup/SetupNames.h"
 
 const char kRecordFirstLine[] = "Saver kit uninstall record 2";
@@ -130,11 +129,10 @@ static RecordFolder parseFolder(const String& value, int version) {
 // Lines of `more` whose path `list` has already (any case) replace that
 // line in place; the others are appended. A map of keys, not a search per
 // path: a record can list thousands of files.
-template <class Line>
-static void mergeLines(std::vector<Line>& list, const std::vector<Line>& more) {
-    std::map<String, size_t> at;
+static void mergeLines(std::vector<RecordLine>& list, const std::vector<RecordLine>& more) {
+    PathMap at;
     for (size_t i = 0; i < list.size(); ++i) at.emplace(LowerCase(list[i].path), i);
-    for (const Line& line : more) {
+    for (const RecordLine& line : more) {
         auto found = at.find(LowerCase(line.path));
         if (found != at.end()) {
             list[found->second] = line;
@@ -146,10 +144,9 @@ static void mergeLines(std::vector<Line>& list, const std::vector<Line>& more) {
 }
 
 // The first line of a path counts; a later one of the same path is dropped.
-template <class Line>
-static void appendFirst(std::vector<Line>& list, const std::vector<Line>& more) {
-    std::map<String, size_t> seen;
-    for (const Line& line : more)
+static void appendFirst(std::vector<RecordLine>& list, const std::vector<RecordLine>& more) {
+    PathMap seen;
+    for (const RecordLine& line : more)
         if (seen.emplace(LowerCase(line.path), 0).second) list.push_back(line);
 }
 
@@ -183,81 +180,53 @@ bool ParseRecord(const String& text, UninstallRecord& r) {
     return true;
 }
 
+static void dropRefused(std::vector<RecordLine>& lines) {
+    std::vector<RecordLine> kept;
+    for (const RecordLine& line : lines)
+        if (line.kind != LineKind::Refused) kept.push_back(line);
+    lines.swap(kept);
+}
+
 void MergeRecord(UninstallRecord& into, const UninstallRecord& newer) {
     into.version = newer.version;
     into.name = newer.name;
     into.key = newer.key;
     into.saver = newer.saver;
-    into.files.erase(std::remove_if(into.files.begin(), into.files.end(),
-                                    [](const RecordFile& f) { return f.kind == LineKind::Refused; }),
-                     into.files.end());
-    into.folders.erase(std::remove_if(into.folders.begin(), into.folders.end(),
-                                      [](const RecordFolder& d) { return d.kind == LineKind::Refused; }),
-                       into.folders.end());
+    dropRefused(into.files);
+    dropRefused(into.folders);
     mergeLines(into.files, newer.files);
     mergeLines(into.folders, newer.folders);
 }
 
-RecordIndex::RecordIndex(const UninstallRecord& r) {
-    for (const RecordFile& f : r.files)
-        if (f.kind != LineKind::Refused) files_.emplace(LowerCase(f.path), &f);
-    for (const RecordFolder& d : r.folders)
-        if (d.kind != LineKind::Refused) folders_.emplace(LowerCase(d.path), &d);
+RecordIndex::RecordIndex(const UninstallRecord& r) : record_(r) {
+    for (size_t i = 0; i < r.files.size(); ++i)
+        if (r.files[i].kind != LineKind::Refused) files_.emplace(LowerCase(r.files[i].path), i);
+    for (size_t i = 0; i < r.folders.size(); ++i)
+        if (r.folders[i].kind != LineKind::Refused) folders_.emplace(LowerCase(r.folders[i].path), i);
 }
 
 const RecordFile* RecordIndex::File(const String& path) const {
     auto at = files_.find(LowerCase(path));
-    return at == files_.end() ? nullptr : at->second;
+    return at == files_.end() ? nullptr : &record_.files[at->second];
 }
 
 const RecordFolder* RecordIndex::Folder(const String& path) const {
     auto at = folders_.find(LowerCase(path));
-    return at == folders_.end() ? nullptr : at->second;
-}
-
-bool HasPath(const std::vector<String>& list, const String& path) {
-    const String wanted = LowerCase(path);
-    return std::any_of(list.begin(), list.end(), [&](const String& p) { return LowerCase(p) == wanted; });
-}
-
-void AddPath(std::vector<String>& list, const String& path) {
-    if (!HasPath(list, path)) list.push_back(path);
-}
-
-void RemovePath(std::vector<String>& list, const String& path) {
-    const String wanted = LowerCase(path);
-    auto at = std::find_if(list.begin(), list.end(), [&](const String& p) { return LowerCase(p) == wanted; });
-    if (at != list.end()) list.erase(at);
+    return at == folders_.end() ? nullptr : &record_.folders[at->second];
 }
 
 static size_t depth(const String& path) {
     return std::count_if(path.begin(), path.end(), [](char c) { return c == '\\' || c == '/'; });
 }
 
-static const String& pathOf(const String& p) {
-    return p;
-}
-static const String& pathOf(const RecordFolder& d) {
-    return d.path;
-}
-
 // Level by level, each from the last made to the first (no sort: that
 // alone would weigh 1.5 KiB in a program that travels on floppies).
-template <class Line>
-static std::vector<Line> deepestFirst(const std::vector<Line>& folders) {
+std::vector<RecordFolder> FoldersDeepestFirst(const std::vector<RecordFolder>& folders) {
     size_t deepest = 0;
-    for (const Line& f : folders) deepest = std::max(deepest, depth(pathOf(f)));
-    std::vector<Line> out;
+    for (const RecordFolder& f : folders) deepest = std::max(deepest, depth(f.path));
+    std::vector<RecordFolder> out;
     for (size_t level = deepest + 1; level-- > 0;)
         for (auto it = folders.rbegin(); it != folders.rend(); ++it)
-            if (depth(pathOf(*it)) == level) out.push_back(*it);
+            if (depth(it->path) == level) out.push_back(*it);
     return out;
-}
-
-std::vector<String> FoldersDeepestFirst(const std::vector<String>& folders) {
-    return deepestFirst(folders);
-}
-
-std::vector<RecordFolder> FoldersDeepestFirst(const std::vector<RecordFolder>& folders) {
-    return deepestFirst(folders);
 }

@@ -21,7 +21,8 @@ enum class LineKind {
     Refused,  // a version 2 line without usable data
 };
 
-struct RecordFile {
+// One line of files or folders (a folder has no size and CRC-32).
+struct RecordLine {
     String path;
     LineKind kind = LineKind::Plain;
     unsigned long long size = 0;
@@ -29,13 +30,13 @@ struct RecordFile {
     bool made = false;     // the install created it
     bool counted = false;  // the install holds one shared-file count on it
 };
+using RecordFile = RecordLine;
+using RecordFolder = RecordLine;
 
-struct RecordFolder {
-    String path;
-    LineKind kind = LineKind::Plain;
-    bool made = false;
-    bool counted = false;
-};
+// Paths compared without regard to case (lower-cased keys), each with a
+// number: an index, a size. The one kind of map in the program, so that its
+// code is there once (it travels on floppy disks).
+using PathMap = std::map<String, unsigned long long>;
 
 struct UninstallRecord {
     int version = 2;
@@ -66,14 +67,9 @@ public:
     const RecordFolder* Folder(const String& path) const;
 
 private:
-    std::map<String, const RecordFile*> files_;
-    std::map<String, const RecordFolder*> folders_;
+    const UninstallRecord& record_;
+    PathMap files_, folders_;  // path -> index
 };
 
-bool HasPath(const std::vector<String>& list, const String& path);
-// Adds a path unless the list has it already (any case).
-void AddPath(std::vector<String>& list, const String& path);
-void RemovePath(std::vector<String>& list, const String& path);
 // Folders in the order to remove them: deepest first.
-std::vector<String> FoldersDeepestFirst(const std::vector<String>& folders);
 std::vector<RecordFolder> FoldersDeepestFirst(const std::vector<RecordFolder>& folders);

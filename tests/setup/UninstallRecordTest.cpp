@@ -40,15 +40,9 @@ static UninstallRecord sample() {
     return r;
 }
 
-static V paths(const std::vector<RecordFile>& files) {
+static V paths(const std::vector<RecordLine>& lines) {
     V out;
-    for (const RecordFile& f : files) out.push_back(f.path);
-    return out;
-}
-
-static V paths(const std::vector<RecordFolder>& folders) {
-    V out;
-    for (const RecordFolder& d : folders) out.push_back(d.path);
+    for (const RecordLine& line : lines) out.push_back(line.path);
     return out;
 }
 
@@ -146,10 +140,9 @@ TEST(UninstallRecord, SecondInstallReplacesTheLinesOfWhatItWroteAgain) {
 }
 
 TEST(UninstallRecord, FoldersGoDeepestFirst) {
-    EXPECT_EQ(FoldersDeepestFirst(V{"a", "a\\b", "c", "a\\b\\d", "e/f"}), (V{"a\\b\\d", "e/f", "a\\b", "c", "a"}));
-    V list = {"a", "B"};
-    RemovePath(list, "b");
-    EXPECT_EQ(list, V{"a"});
+    std::vector<RecordFolder> folders;
+    for (const char* path : {"a", "a\\b", "c", "a\\b\\d", "e/f"}) folders.push_back(folder(path, true, false));
+    EXPECT_EQ(paths(FoldersDeepestFirst(folders)), (V{"a\\b\\d", "e/f", "a\\b", "c", "a"}));
 }
 
 TEST(IsPathStrictlyBelow, AcceptsOnlyRealNamesBelowTheWindowsDirectory) {
