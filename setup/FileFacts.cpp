@@ -19,12 +19,14 @@ bool HasOtherNames(const String& path) {
 }
 
 String LinkCheck::OnTheWay(const String& relative) {
-    String folder;
     for (size_t i = 0; i < relative.size(); ++i) {
         if (relative[i] != '\\' && relative[i] != '/') continue;
-        folder = relative.substr(0, i);
-        auto at = seen_.find(LowerCase(folder));
-        if (at == seen_.end()) at = seen_.emplace(LowerCase(folder), IsLink(base_ + "\\" + folder) ? 1 : 0).first;
+        const String folder = relative.substr(0, i), key = LowerCase(folder);
+        auto at = seen_.find(key);
+        if (at == seen_.end()) {
+            PutPath(seen_, folder, IsLink(base_ + "\\" + folder) ? 1 : 0);
+            at = seen_.find(key);
+        }
         if (at->second) return folder;
     }
     return String();

@@ -8,7 +8,7 @@ void InstallLedger::FileWritten(const String& rel, bool existedBefore, unsigned 
         files_[at->second].crc = crc;
         return;
     }
-    fileAt_.emplace(LowerCase(rel), files_.size());
+    PutPath(fileAt_, rel, files_.size());
     files_.push_back({rel, existedBefore, size, crc});
 }
 
@@ -18,15 +18,14 @@ void InstallLedger::FileMoved(const String& fromRel, const String& toRel, bool t
     File moved = files_[at->second];
     files_.erase(files_.begin() + at->second);
     fileAt_.clear();
-    for (size_t i = 0; i < files_.size(); ++i) fileAt_.emplace(LowerCase(files_[i].rel), i);
+    for (size_t i = 0; i < files_.size(); ++i) PutPath(fileAt_, files_[i].rel, i);
     moved.rel = toRel;
     moved.existed = toExisted;
     FileWritten(moved.rel, moved.existed, moved.size, moved.crc);
 }
 
 void InstallLedger::Folder(const String& rel, bool madeNow) {
-    if (folderAt_.count(LowerCase(rel))) return;
-    folderAt_.emplace(LowerCase(rel), folders_.size());
+    if (!PutPath(folderAt_, rel, folders_.size())) return;
     folders_.push_back({rel, madeNow});
 }
 

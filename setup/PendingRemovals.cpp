@@ -18,8 +18,8 @@ using SessionKey = UniqueHandle<HKEY, CloseKey>;
 static PathMap ours(const std::vector<String>& pending, const PathMap& written, std::vector<String>& cancelled) {
     PathMap drop;
     for (const String& path : pending) {
-        if (!written.count(LowerCase(path)) && !written.count(LowerCase(LongPathOf(path)))) continue;
-        drop.emplace(LowerCase(path), 0);
+        if (!HasPath(written, path) && !HasPath(written, LongPathOf(path))) continue;
+        PutPath(drop, path);
         cancelled.push_back(path);
     }
     return drop;
@@ -46,7 +46,7 @@ static void cancelOnNt(const PathMap& written, std::vector<String>& cancelled) {
     LONG r = rest.empty() ? RegDeleteValueA(key.get(), kPendingValue)
                           : RegSetValueExA(key.get(), kPendingValue, 0, REG_MULTI_SZ,
                                            reinterpret_cast<const BYTE*>(rest.data()), static_cast<DWORD>(rest.size()));
-    if (r == ERROR_SUCCESS) cancelled.insert(cancelled.end(), found.begin(), found.end());
+    if (r == ERROR_SUCCESS) cancelled.swap(found);
 }
 
 static void cancelInWininit(const PathMap& written, std::vector<String>& cancelled) {
@@ -56,12 +56,12 @@ static void cancelInWininit(const PathMap& written, std::vector<String>& cancell
     std::vector<String> found;
     PathMap drop = ours(WininitDeletes(ini), written, found);
     if (drop.empty() || !DropWininitDeletes(ini, drop, rest)) return;
-    if (WriteWholeFile(path, rest)) cancelled.insert(cancelled.end(), found.begin(), found.end());
+    if (WriteWholeFile(path, rest)) cancelled.swap(found);
 }
 
 std::vector<String> CancelPendingRemovals(const std::vector<String>& written) {
     PathMap lower;
-    for (const String& path : written) lower.emplace(LowerCase(path), 0);
+    for (const String& path : written) PutPath(lower, path);
     std::vector<String> cancelled;
     if (IsWindowsNT())
         cancelOnNt(lower, cancelled);

@@ -40,7 +40,7 @@ bool DropPendingDeletes(const String& multiSz, const PathMap& paths, String& out
     String kept;
     bool dropped = false;
     for (size_t i = 0; i < strings.size(); i += 2) {
-        if (strings[i + 1].empty() && paths.count(LowerCase(withoutPrefix(strings[i])))) {
+        if (strings[i + 1].empty() && HasPath(paths, withoutPrefix(strings[i]))) {
             dropped = true;
             continue;
         }
@@ -107,7 +107,7 @@ bool DropWininitDeletes(const String& ini, const PathMap& paths, String& out) {
     String kept;
     bool dropped = false;
     walkRename(ini, [&](const IniLine& line, const String& path) {
-        if (!path.empty() && paths.count(LowerCase(path))) {
+        if (!path.empty() && HasPath(paths, path)) {
             dropped = true;
             return;
         }

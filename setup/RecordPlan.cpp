@@ -9,17 +9,17 @@
 // read is left out, as no longer provably ours.
 static void upgradePlainLines(UninstallRecord& record, const String& winDir, const std::vector<String>& rewritten) {
     PathMap again;
-    for (const String& rel : rewritten) again.emplace(LowerCase(rel), 0);
+    for (const String& rel : rewritten) PutPath(again, rel);
     std::vector<RecordFile> files;
     for (RecordFile f : record.files) {
-        if (f.kind == LineKind::Plain && !again.count(LowerCase(f.path))) {
+        if (f.kind == LineKind::Plain && !HasPath(again, f.path)) {
             if (!IsPathStrictlyBelow(f.path) || !FileCheckOf(winDir + "\\" + f.path, f.size, f.crc)) continue;
             f.kind = LineKind::Checked;
             f.made = true;
         }
         files.push_back(f);
     }
-    record.files = files;
+    record.files.swap(files);
     for (RecordFolder& d : record.folders)
         if (d.kind == LineKind::Plain) {
             d.kind = LineKind::Checked;
@@ -39,7 +39,7 @@ RecordPlan PlanRecord(const InstallLedger& ledger, const String& winDir, const S
     plan.made.key = names.key;
     plan.made.saver = names.saver;
     plan.shared = TakeCounts(plan.made, earlier, winDir, counts);
-    plan.record = earlier;
+    plan.record = std::move(earlier);
     MergeRecord(plan.record, plan.made);
     return plan;
 }

@@ -76,7 +76,7 @@ PathMap TakeCounts(UninstallRecord& lines, const UninstallRecord& earlier, const
     for (RecordFile& f : lines.files) {
         const RecordFile* before = index.File(f.path);
         f.counted = takeOne(counts, winDir + "\\" + f.path, !f.made, before != nullptr, value);
-        if (f.counted && value > 1) shared.emplace(LowerCase(f.path), 0);
+        if (f.counted && value > 1) PutPath(shared, f.path);
     }
     // A folder found, with no count and no earlier line of ours, is someone
     // else's: it stays out of the record, and we take no count on it.

@@ -27,7 +27,7 @@ std::vector<String> UpdateOtherRecords(const String& winDir, const String& ownRe
     if (shared.empty()) return updated;
     PathMap written;  // path -> index in lines.files
     for (size_t i = 0; i < lines.files.size(); ++i)
-        if (shared.count(LowerCase(lines.files[i].path))) written.emplace(LowerCase(lines.files[i].path), i);
+        if (HasPath(shared, lines.files[i].path)) PutPath(written, lines.files[i].path, i);
     std::vector<String> names;
     WIN32_FIND_DATAA data;
     FindHandle find = StartedFind(FindFirstFileA((winDir + "\\" + kRecordPattern).c_str(), &data));

@@ -131,13 +131,13 @@ static RecordFolder parseFolder(const String& value, int version) {
 // path: a record can list thousands of files.
 static void mergeLines(std::vector<RecordLine>& list, const std::vector<RecordLine>& more) {
     PathMap at;
-    for (size_t i = 0; i < list.size(); ++i) at.emplace(LowerCase(list[i].path), i);
+    for (size_t i = 0; i < list.size(); ++i) PutPath(at, list[i].path, i);
     for (const RecordLine& line : more) {
         auto found = at.find(LowerCase(line.path));
         if (found != at.end()) {
             list[found->second] = line;
         } else {
-            at.emplace(LowerCase(line.path), list.size());
+            PutPath(at, line.path, list.size());
             list.push_back(line);
         }
     }
@@ -147,7 +147,7 @@ static void mergeLines(std::vector<RecordLine>& list, const std::vector<RecordLi
 static void appendFirst(std::vector<RecordLine>& list, const std::vector<RecordLine>& more) {
     PathMap seen;
     for (const RecordLine& line : more)
-        if (seen.emplace(LowerCase(line.path), 0).second) list.push_back(line);
+        if (PutPath(seen, line.path)) list.push_back(line);
 }
 
 bool ParseRecord(const String& text, UninstallRecord& r) {
@@ -198,11 +198,19 @@ void MergeRecord(UninstallRecord& into, const UninstallRecord& newer) {
     mergeLines(into.folders, newer.folders);
 }
 
+bool PutPath(PathMap& map, const String& path, unsigned long long value) {
+    return map.emplace(LowerCase(path), value).second;
+}
+
+bool HasPath(const PathMap& map, const String& path) {
+    return map.count(LowerCase(path)) != 0;
+}
+
 RecordIndex::RecordIndex(const UninstallRecord& r) : record_(r) {
     for (size_t i = 0; i < r.files.size(); ++i)
-        if (r.files[i].kind != LineKind::Refused) files_.emplace(LowerCase(r.files[i].path), i);
+        if (r.files[i].kind != LineKind::Refused) PutPath(files_, r.files[i].path, i);
     for (size_t i = 0; i < r.folders.size(); ++i)
-        if (r.folders[i].kind != LineKind::Refused) folders_.emplace(LowerCase(r.folders[i].path), i);
+        if (r.folders[i].kind != LineKind::Refused) PutPath(folders_, r.folders[i].path, i);
 }
 
 const RecordFile* RecordIndex::File(const String& path) const {

@@ -37,6 +37,9 @@ using RecordFolder = RecordLine;
 // number: an index, a size. The one kind of map in the program, so that its
 // code is there once (it travels on floppy disks).
 using PathMap = std::map<String, unsigned long long>;
+// Adds `path` (any case) with `value` unless it is there; true when added.
+bool PutPath(PathMap& map, const String& path, unsigned long long value = 0);
+bool HasPath(const PathMap& map, const String& path);
 
 struct UninstallRecord {
     int version = 2;
