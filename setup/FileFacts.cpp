@@ -5,9 +5,20 @@
 #include "setup/SetupNames.h"
 #include "setup/SetupSystem.h"
 
+// Reparse points of Microsoft's that are no links: files compressed by the
+// system (WOF, CompactOS), deduplicated, in the cloud, in storage. Their
+// tags have the high bit and lack the "name surrogate" bit that junctions
+// and symbolic links carry. Any other tag counts as a link.
+static bool linkTag(DWORD tag) {
+    return !(tag & 0x80000000u) || (tag & 0x20000000u);
+}
+
 bool IsLink(const String& path) {
     DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    WIN32_FIND_DATAA data;
+    if (path.find_first_of("*?") != String::npos || !FindEntry(path, data)) return true;
+    return linkTag(data.dwReserved0);
 }
 
 bool HasOtherNames(const String& path) {

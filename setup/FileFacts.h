@@ -6,7 +6,8 @@
 #include "setup/UninstallRecord.h"
 #include "vcl/System.h"
 
-// A junction or symbolic link (file or folder). Never one on 95/98/NT 4.0.
+// A junction or symbolic link (file or folder), or a reparse point of a
+// kind not known to be none. Never one on 95/98/NT 4.0.
 bool IsLink(const String& path);
 // A file with further names (hard links, NT): writing to it writes them all.
 bool HasOtherNames(const String& path);

@@ -164,7 +164,7 @@ private:
             Log.Line("skipped " + path + ": missing");
             return Outcome::Missing;
         }
-        if (a & FILE_ATTRIBUTE_REPARSE_POINT) return removeLink(file, path, a);
+        if ((a & FILE_ATTRIBUTE_REPARSE_POINT) && IsLink(path)) return removeLink(file, path, a);
         if (a & FILE_ATTRIBUTE_DIRECTORY) return changed(path, "a folder stands in its place");
         if (checked) {
             unsigned long long size = 0;
