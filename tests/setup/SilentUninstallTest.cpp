@@ -313,7 +313,8 @@ bool present(const std::string& path) {
 // point) or a second name of a file (a hard link).
 bool plantLink(const std::string& target, const std::string& link, bool symbolic) {
     const std::string from = unixName(target), to = unixName(link);
-    if (from.empty() || to.empty() || !startUnix(std::string("/bin/ln ") + (symbolic ? "-s " : "") + from + " " + to))
+    if (from.empty() || to.empty() ||
+        !startUnix(std::string("/bin/ln ") + (symbolic ? "-sfn " : "-f ") + from + " " + to))
         return false;
     return ts::WaitUntil([&] { return present(link); }, 10000);
 }
