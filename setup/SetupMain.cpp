@@ -1,7 +1,11 @@
 #include "setup/SetupMain.h"
 #include "setup/DistributionList.h"
 #include "setup/ExitCodes.h"
+#include "setup/FileFacts.h"
+#include "setup/PendingRemovals.h"
 #include "setup/SetupLog.h"
+#include "setup/RecordPlan.h"
+#include "setup/SharedRecords.h"
 #include "setup/SetupNames.h"
 #include "setup/SetupSystem.h"
 #include "setup/Uninstaller.h"
@@ -171,10 +175,12 @@ static String inFolder(const String& relDir, const String& name) {
 }
 
 void TfrmMain::ExtractEntry(int index, const String& relDir, FolderNames& present) {
-    const String name = ZipBuilder1->ZipContents()[index]->FileName;
+    const ZipDirEntry& entry = *ZipBuilder1->ZipContents()[index];
+    const String name = entry.FileName;
     const String leaf = EntryLeaf(name);  // "" for a folder entry: nothing is written
     const String rel = inFolder(relDir, leaf), target = WinDir + "\\" + rel;
     const bool existed = !leaf.empty() && present.Has(leaf);
+    if (existed && RefuseLinkedFile(rel, target)) return;
     ZipBuilder1->FSpecArgs()->Add(name);
     ZipBuilder1->Extract();
     if (ZipBuilder1->SuccessCount() < 1) {
@@ -186,8 +192,21 @@ void TfrmMain::ExtractEntry(int index, const String& relDir, FolderNames& presen
     if (leaf.empty()) return;
     present.Add(leaf);
     Log.Line((existed ? "replaced " : "written ") + target);
-    // Once per name: a name written earlier in this install exists by now.
-    if (!existed) made_.files.push_back(rel);
+    // The library checked the bytes against the entry's CRC; a size saturated
+    // for Zip64 is read from the disk instead.
+    const unsigned long long size = entry.UncompressedSize == 0xFFFFFFFFu ? FileSizeOf(target) : entry.UncompressedSize;
+    ledger_.FileWritten(rel, existed, size, entry.Crc32);
+}
+
+// Writing to a link, or to a file with further names, writes wherever it
+// leads: elsewhere in the system, for a link planted in a folder that
+// ordinary users may write to.
+bool TfrmMain::RefuseLinkedFile(const String& rel, const String& target) {
+    if (!IsLink(target) && !HasOtherNames(target)) return false;
+    tally_.Failed(rel);
+    Log.Line("failed " + target +
+             ": a link to another place (or a file with other names); nothing is written through it");
+    return true;
 }
 
 // Keeps the bar's count right for an archive that is not unpacked; its
@@ -203,17 +222,22 @@ void TfrmMain::SkipAll(const String& relDir, const String& archiveName, int coun
     ShowSteps();
 }
 
-// Makes every missing level and records the ones it made. A folder that
-// can't be made, or that would lie outside the Windows directory, is
-// reported once; its archive is skipped rather than unpacked into whatever
-// folder is current.
+// Makes every missing level and notes the ones it made. A folder that
+// can't be made, that would lie outside the Windows directory, or that is
+// a link to another place, is reported once; its archive is skipped rather
+// than unpacked into whatever folder is current, or through the link.
 bool TfrmMain::MakeTargetDir(const String& dirLine, String& relDir) {
     if (IsFolderBelow(dirLine)) {
         std::vector<String> levels = FolderLevels(dirLine);
         for (const String& level : levels) {
             String path = WinDir + "\\" + level;
-            if (DirectoryExists(path) || !CreateDirectoryA(path.c_str(), nullptr)) continue;
-            AddPath(made_.folders, level);
+            if (DirectoryExists(path)) {
+                if (IsLink(path)) return RefuseLinkedFolder(dirLine, level);
+                ledger_.Folder(level, false);
+                continue;
+            }
+            if (!CreateDirectoryA(path.c_str(), nullptr)) continue;
+            ledger_.Folder(level, true);
             Log.Line("created " + path);
         }
         relDir = levels.empty() ? String() : levels.back();
@@ -224,6 +248,16 @@ bool TfrmMain::MakeTargetDir(const String& dirLine, String& relDir) {
     if (!Silent())
         Application->MessageBox("Cannot create the folder " + dir + ". Its files are not installed.", "Error!",
                                 MB_OK | MB_ICONSTOP);
+    return false;
+}
+
+bool TfrmMain::RefuseLinkedFolder(const String& dirLine, const String& level) {
+    const String link = WinDir + "\\" + level;
+    Log.Line("skipped " + ArchivePath(dirLine) + ": the folder " + link +
+             " is a link to another place (junction or symbolic link); nothing is written through it");
+    if (!Silent())
+        Application->MessageBox("The folder " + link + " is a link to another place. Its files are not installed.",
+                                "Error!", MB_OK | MB_ICONSTOP);
     return false;
 }
 
@@ -260,9 +294,7 @@ void TfrmMain::RenameMember(const String& ending) {
         return;
     }
     Log.Line((existed ? "renamed " + from + " to " + to + ", replaced" : "renamed " + from + " to " + to));
-    const bool ours = HasPath(made_.files, fromRel);
-    RemovePath(made_.files, fromRel);
-    if (ours && !existed) AddPath(made_.files, toRel);
+    ledger_.FileMoved(fromRel, toRel, existed);
 }
 
 void TfrmMain::btInstallClick(TObject*) {
@@ -332,62 +364,90 @@ void TfrmMain::FinishInstall() {
     if (!tally_.Complete() && !Silent()) Application->MessageBox(tally_.ReportText(), "Error!", MB_OK | MB_ICONSTOP);
 }
 
-// Each folder of the record is read once, however many files it holds.
-static unsigned long sizeInKb(const String& winDir, const UninstallRecord& record, const String& uninstaller) {
+// The sizes the record gives, and the uninstaller's.
+static unsigned long sizeInKb(const UninstallRecord& record, const String& uninstaller) {
     unsigned long long bytes = FileSizeOf(uninstaller);
-    std::map<String, FolderNames> folders;
-    for (const String& f : record.files) {
-        const size_t cut = f.find_last_of("\\/");
-        const String dir = cut == String::npos ? String() : f.substr(0, cut);
-        auto at = folders.find(dir);
-        if (at == folders.end())
-            at = folders.emplace(dir, FolderNames(dir.empty() ? winDir : winDir + "\\" + dir)).first;
-        bytes += at->second.SizeOf(f.substr(cut == String::npos ? 0 : cut + 1));
-    }
+    for (const RecordFile& f : record.files) bytes += f.size;
     return static_cast<unsigned long>((bytes + 1023) / 1024);
 }
 
-// What this install created joins what earlier installs of the saver did,
-// beside a copy of this program that removes it all again.
+// What this install wrote joins what earlier installs of the saver did,
+// beside a copy of this program that removes it all again. Nothing of it
+// is written when the install wrote no file.
 void TfrmMain::RecordInstall() {
     const String base = InstalledBase();
     if (base.empty() || !IsBareName(base)) {
         Log.Line("skipped the uninstall record: the saver's name is no plain file name");
         return;
     }
-    const String recordPath = WinDir + "\\" + RecordName(base);
-    UninstallRecord record;
-    String old;
-    bool hadRecord = ReadWholeFile(recordPath, old) && ParseRecord(old, record);
-    made_.name = WelcomeName();
-    made_.key = UninstallKey(base);
-    made_.saver = base + ".scr";
-    MergeRecord(record, made_);
-    if (!hadRecord && record.files.empty() && record.folders.empty()) {
+    if (!ledger_.AnyFileWritten()) {
+        RemoveEmptyMadeFolders();
         Log.Line("skipped the uninstall record: nothing was installed");
         return;
     }
-    const String uninstaller = WinDir + "\\" + UninstallerName(base);
-    if (!PlaceUninstaller(uninstaller)) tally_.FailedUncounted(UninstallerName(base));
-    if (WriteWholeFile(recordPath, FormatRecord(record))) {
-        Log.Line("written " + recordPath);
-    } else {
-        tally_.FailedUncounted(RecordName(base));
-        Log.Line("failed " + recordPath + ": cannot be written");
+    const String recordPath = WinDir + "\\" + RecordName(base);
+    UninstallRecord names;
+    names.name = WelcomeName();
+    names.key = UninstallKey(base);
+    names.saver = base + ".scr";
+    SharedCounts counts;
+    const RecordPlan plan = PlanRecord(ledger_, WinDir, recordPath, names, counts);
+    const bool placed = PlaceUninstaller(WinDir + "\\" + UninstallerName(base));
+    const bool recorded = WriteRecord(recordPath, plan.record);
+    if (!recorded) counts.Undo();  // no record holds them
+    std::vector<String> written;
+    for (const String& rel : ledger_.Files()) written.push_back(WinDir + "\\" + rel);
+    if (placed) written.push_back(WinDir + "\\" + UninstallerName(base));
+    if (recorded) written.push_back(recordPath);
+    CancelRemovals(written);
+    for (const String& other : UpdateOtherRecords(WinDir, RecordName(base), plan.made, plan.shared))
+        Log.Line("updated " + other + ": the shared files it names now hold what this install wrote");
+    // The entry runs the uninstaller on the record: both must be in place.
+    if (placed && recorded)
+        WriteEntry(plan.record, WinDir + "\\" + UninstallerName(base));
+    else
+        Log.Line("skipped the entry " + names.key + " in the list of installed programs: no uninstaller and record");
+}
+
+bool TfrmMain::WriteRecord(const String& path, const UninstallRecord& record) {
+    if (WriteWholeFile(path, FormatRecord(record))) {
+        Log.Line("written " + path);
+        return true;
     }
+    tally_.FailedUncounted(path.substr(path.rfind('\\') + 1));
+    Log.Line("failed " + path + ": cannot be written");
+    return false;
+}
+
+// Nothing went into the folders this run made: they go again.
+void TfrmMain::RemoveEmptyMadeFolders() {
+    for (const String& level : ledger_.MadeFolders()) {
+        const String path = WinDir + "\\" + level;
+        if (RemoveDirectoryA(path.c_str())) Log.Line("removed " + path + ": nothing was installed into it");
+    }
+}
+
+void TfrmMain::WriteEntry(const UninstallRecord& record, const String& uninstaller) {
     UninstallEntry entry;
     entry.key = record.key;
     entry.displayName = record.name;
     entry.uninstallString = "\"" + uninstaller + "\" /UNINSTALL";
     entry.quietUninstallString = entry.uninstallString + " /S";
     entry.installLocation = WinDir;
-    entry.estimatedSizeKb = sizeInKb(WinDir, record, uninstaller);
+    entry.estimatedSizeKb = sizeInKb(record, uninstaller);
     if (WriteUninstallEntry(entry)) {
         Log.Line("written the entry " + entry.key + " in the list of installed programs");
     } else {
         tally_.FailedUncounted("(the entry in the list of installed programs)");
         Log.Line("failed the entry " + entry.key + " in the list of installed programs: cannot be written");
     }
+}
+
+// An uninstall before this install may have left its own file, or files in
+// use, to be removed at the next restart.
+void TfrmMain::CancelRemovals(const std::vector<String>& written) {
+    for (const String& path : CancelPendingRemovals(written))
+        Log.Line("cancelled the removal of " + path + " at the next restart");
 }
 
 // A copy of this program; copied aside first, so a failed copy leaves an
@@ -402,6 +462,7 @@ bool TfrmMain::PlaceUninstaller(const String& path) {
         return true;
     }
     DeleteFileA(aside.c_str());
+    tally_.FailedUncounted(path.substr(path.rfind('\\') + 1));
     Log.Line("failed " + path + ": cannot be written");
     return false;
 }

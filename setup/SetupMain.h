@@ -3,9 +3,9 @@
 #include "vcl/ComCtrls.h"
 #include "setup/CommandLine.h"
 #include "vcl/Forms.h"
+#include "setup/InstallLedger.h"
 #include "setup/InstallTally.h"
 #include "vcl/StdCtrls.h"
-#include "setup/UninstallRecord.h"
 #include "archive/ZipBuilder.h"
 
 class FolderNames;
@@ -52,6 +52,8 @@ private:
     void StepBar();
     void ShowSteps();
     bool MakeTargetDir(const String& dirLine, String& relDir);
+    bool RefuseLinkedFolder(const String& dirLine, const String& level);
+    bool RefuseLinkedFile(const String& rel, const String& target);
     bool NtRenameAllowed() const;
     void RenameForNT();
     void RenameMember(const String& ending);
@@ -59,7 +61,11 @@ private:
     String WelcomeName() const;
     void FinishInstall();
     void RecordInstall();
+    void RemoveEmptyMadeFolders();
     bool PlaceUninstaller(const String& path);
+    bool WriteRecord(const String& path, const UninstallRecord& record);
+    void WriteEntry(const UninstallRecord& record, const String& uninstaller);
+    void CancelRemovals(const std::vector<String>& written);
     void Activate();
     void ReportFailures();
 
@@ -68,7 +74,7 @@ private:
     bool listRead_ = false;
     bool libraryUsable_ = true;
     InstallTally tally_;
-    UninstallRecord made_;  // what this install created
+    InstallLedger ledger_;  // what this install wrote and made
 };
 
 extern TfrmMain* frmMain;

@@ -1,6 +1,8 @@
 #include "setup/Uninstaller.h"
 #include "vcl/Forms.h"
 #include "base/Handles.h"
+#include "setup/FileFacts.h"
+#include "setup/SharedCounts.h"
 #include "setup/SetupLog.h"
 #include "setup/SetupNames.h"
 #include "setup/SetupSystem.h"
@@ -39,21 +41,35 @@ bool samePlace(const String& a, const String& b) {
     return LowerCase(a) == LowerCase(b) || LowerCase(ShortPath(a)) == LowerCase(ShortPath(b));
 }
 
+// What came of one recorded file.
+enum class Outcome { Removed, Missing, Changed, InUse };
+
+// Why the uninstaller can't work from the record beside it.
+enum class Place { Ready, NotAnUninstaller, OutsideWindows, NoRecord };
+
 class Uninstall {
 public:
     explicit Uninstall(const SetupOptions& options) : options_(options) {}
 
     int Run() {
-        bool read = readRecord();
+        Place place = readRecord();
         OpenDefaultLog(base_, "uninstall");
-        if (!read) return fail(ExitListMissing, "The uninstall record " + recordPath_ + " is missing or damaged.");
+        if (place == Place::NotAnUninstaller)
+            return fail(ExitListMissing,
+                        "This copy of setup.exe is not an uninstaller. To remove a screen saver, "
+                        "use its entry in the list of installed programs.");
+        if (place == Place::OutsideWindows)
+            return fail(ExitListMissing, "This uninstaller must be run from the Windows directory (" + winDir_ +
+                                             "), where its record is.");
+        if (place == Place::NoRecord)
+            return fail(ExitListMissing, "The uninstall record " + recordPath_ + " is missing or damaged.");
         if (!options_.silent && !confirmed()) {
             Log.Line("skipped uninstall: the user said No");
             return ExitUserQuit;
         }
         ClearScreenSaverIf(inWindows(base_ + ".scr"));
-        for (const String& file : record_.files) removeFile(file);
-        for (const String& folder : FoldersDeepestFirst(record_.folders)) removeFolder(folder);
+        for (const RecordFile& file : record_.files) removeFile(file);
+        for (const RecordFolder& folder : FoldersDeepestFirst(record_.folders)) removeFolder(folder);
         return finish();
     }
 
@@ -61,7 +77,7 @@ private:
     String inWindows(const String& relative) const { return winDir_ + "\\" + relative; }
 
     // The record lies beside the uninstaller, and both in the Windows directory.
-    bool readRecord() {
+    Place readRecord() {
         winDir_ = WindowsDirectory();
         self_ = OwnPath();
         size_t cut = self_.rfind('\\');
@@ -70,12 +86,13 @@ private:
         // The saver, its entry and the record are named after this file, not
         // after what the record says: the record is only trusted for paths.
         const String suffix = LowerCase(kUninstallerSuffix);
-        if (file.size() <= suffix.size() || LowerCase(file).substr(file.size() - suffix.size()) != suffix) return false;
+        if (file.size() <= suffix.size() || LowerCase(file).substr(file.size() - suffix.size()) != suffix)
+            return Place::NotAnUninstaller;
         base_ = file.substr(0, file.size() - suffix.size());
         recordPath_ = folder + "\\" + RecordName(base_);
-        if (winDir_.empty() || !samePlace(folder, winDir_)) return false;
+        if (winDir_.empty() || !samePlace(folder, winDir_)) return Place::OutsideWindows;
         String text;
-        return ReadWholeFile(recordPath_, text) && ParseRecord(text, record_);
+        return ReadWholeFile(recordPath_, text) && ParseRecord(text, record_) ? Place::Ready : Place::NoRecord;
     }
 
     String name() const { return record_.name.empty() ? base_ : record_.name; }
@@ -90,25 +107,137 @@ private:
         problems_.push_back(path);
     }
 
-    void removeFile(const String& relative) {
-        if (!IsPathStrictlyBelow(relative)) return problem(relative, "not below the Windows directory, refused");
-        String path = inWindows(relative);
-        if (!FileExists(path)) return Log.Line("skipped " + path + ": missing");
-        if (!DeleteFileA(path.c_str())) {
-            AddPath(leftover_.files, relative);
-            return problem(path, "cannot be removed (in use?)");
+    // A line that may not be acted on; true when it was refused.
+    template <class Line>
+    bool refused(const Line& line) {
+        if (line.kind == LineKind::Refused) {
+            problem(line.path, "the record gives no size and CRC-32 (or flags) for it, refused");
+            return true;
         }
+        if (!IsPathStrictlyBelow(line.path)) {
+            problem(line.path, "not below the Windows directory, refused");
+            return true;
+        }
+        const String link = links_.OnTheWay(line.path);
+        if (link.empty()) return false;
+        problem(inWindows(line.path),
+                "the folder " + inWindows(link) + " on the way is a link to another place, refused");
+        return true;
+    }
+
+    void removeFile(const RecordFile& file) {
+        if (refused(file)) return;
+        const String path = inWindows(file.path);
+        if (file.kind == LineKind::Plain) {
+            removeOne(file, path, false);
+        } else if (file.counted) {
+            releaseFile(file, path);
+        } else if (file.made) {
+            removeOne(file, path, true);
+        } else {
+            Log.Line("kept " + path + ": there before the install");
+        }
+    }
+
+    // One count of ours goes; the file goes with the last one.
+    void releaseFile(const RecordFile& file, const String& path) {
+        const SharedCount now = counts_.Read(path);
+        const UninstallCountStep step = CountForUninstall(now, file.made);
+        if (step.what == CountRelease::OthersRemain) {
+            if (!counts_.Write(path, step.value)) {
+                leftover_.files.push_back(file);
+                return problem(path, "its shared count cannot be written");
+            }
+            return Log.Line("kept " + path + ": still used by other programs (shared count now " +
+                            std::to_string(step.value) + ")");
+        }
+        if (step.what == CountRelease::NotOurs)
+            return Log.Line("kept " + path + ": there before the install, and no longer counted");
+        if (removeOne(file, path, true) != Outcome::InUse && now.present) counts_.Remove(path);
+    }
+
+    // A link is removed itself, never what it leads to; a file only while it
+    // is what the install wrote, when the record says what that was.
+    Outcome removeOne(const RecordFile& file, const String& path, bool checked) {
+        const DWORD a = GetFileAttributesA(path.c_str());
+        if (a == INVALID_FILE_ATTRIBUTES) {
+            Log.Line("skipped " + path + ": missing");
+            return Outcome::Missing;
+        }
+        if ((a & FILE_ATTRIBUTE_REPARSE_POINT) && IsLink(path)) return removeLink(file, path, a);
+        if (a & FILE_ATTRIBUTE_DIRECTORY) return changed(path, "a folder stands in its place");
+        if (checked) {
+            unsigned long long size = 0;
+            uint32_t crc = 0;
+            if (!FileCheckOf(path, size, crc)) return inUse(file, path, "cannot be read (in use?)");
+            if (size != file.size || crc != file.crc) return changed(path, "changed since it was installed");
+        }
+        if (!DeleteFileA(path.c_str())) return inUse(file, path, "cannot be removed (in use?)");
         Log.Line("removed " + path);
+        return Outcome::Removed;
+    }
+
+    Outcome removeLink(const RecordFile& file, const String& path, DWORD attributes) {
+        const bool gone =
+            attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveDirectoryA(path.c_str()) : DeleteFileA(path.c_str());
+        if (!gone) return inUse(file, path, "a link that cannot be removed");
+        Log.Line("removed " + path + ": a link, removed itself (not what it leads to)");
+        return Outcome::Removed;
+    }
+
+    Outcome changed(const String& path, const String& why) {
+        Log.Line("kept " + path + ": " + why);
+        changed_.push_back(path);
+        return Outcome::Changed;
+    }
+
+    Outcome inUse(const RecordFile& file, const String& path, const String& why) {
+        leftover_.files.push_back(file);
+        problem(path, why);
+        return Outcome::InUse;
+    }
+
+    void removeFolder(const RecordFolder& folder) {
+        if (refused(folder)) return;
+        const String path = inWindows(folder.path);
+        if (!folder.counted) {
+            if (folder.kind == LineKind::Plain || folder.made) {
+                removeEmpty(folder, path);
+                return;
+            }
+            return Log.Line("kept " + path + ": there before the install");
+        }
+        const String name = SharedFolderName(path);
+        const SharedCount now = counts_.Read(name);
+        const UninstallCountStep step = CountForUninstall(now, folder.made);
+        if (step.what == CountRelease::OthersRemain) {
+            if (counts_.Write(name, step.value))
+                return Log.Line("kept " + path + ": still used by other programs (shared count now " +
+                                std::to_string(step.value) + ")");
+            leftover_.folders.push_back(folder);
+            return problem(path, "its shared count cannot be written");
+        }
+        if (step.what == CountRelease::NotOurs)
+            return Log.Line("kept " + path + ": there before the install, and no longer counted");
+        if (removeEmpty(folder, path) && now.present) counts_.Remove(name);
     }
 
     // Only an empty folder goes: one holding a file of someone else stays.
-    void removeFolder(const String& relative) {
-        if (!IsPathStrictlyBelow(relative)) return problem(relative, "not below the Windows directory, refused");
-        String path = inWindows(relative);
-        if (!folderExists(path)) return Log.Line("skipped " + path + ": missing");
-        if (RemoveDirectoryA(path.c_str())) return Log.Line("removed " + path);
+    // False when it stays for a later uninstall (files of ours left in use).
+    bool removeEmpty(const RecordFolder& folder, const String& path) {
+        if (!folderExists(path)) {
+            Log.Line("skipped " + path + ": missing");
+            return true;
+        }
+        const bool link = IsLink(path);
+        if (RemoveDirectoryA(path.c_str())) {
+            Log.Line(link ? "removed " + path + ": a link, removed itself (not what it leads to)" : "removed " + path);
+            return true;
+        }
         Log.Line("kept " + path + ": not empty");
-        if (!leftover_.files.empty()) AddPath(leftover_.folders, relative);
+        if (leftover_.files.empty()) return true;
+        leftover_.folders.push_back(folder);
+        return false;
     }
 
     // With files left behind the record keeps them and the entry stays, so a
@@ -117,21 +246,26 @@ private:
         if (leftover_.files.empty()) {
             removeEntryAndRecord();
         } else {
+            leftover_.version = record_.version;
             leftover_.name = record_.name;
             leftover_.key = record_.key;
             leftover_.saver = record_.saver;
             if (!WriteWholeFile(recordPath_, FormatRecord(leftover_)))
                 Log.Line("failed " + recordPath_ + ": cannot be written");
         }
+        if (!changed_.empty()) Log.Line(std::to_string(changed_.size()) + " files changed since the install are kept");
         if (problems_.empty()) {
             Log.Line("Summary: " + name() + " removed completely");
             if (!options_.silent)
-                Application->MessageBox(name() + " has been removed.", name() + " Uninstall",
+                Application->MessageBox(name() + " has been removed." + changedText(), name() + " Uninstall",
                                         MB_OK | MB_ICONINFORMATION);
             return ExitComplete;
         }
         Log.Line("Summary: " + std::to_string(problems_.size()) + " files could not be removed");
-        if (!options_.silent) Application->MessageBox(problemText(), "Error!", MB_OK | MB_ICONSTOP);
+        if (!options_.silent)
+            Application->MessageBox(
+                namesText(std::to_string(problems_.size()) + " files could not be removed.", problems_) + changedText(),
+                "Error!", MB_OK | MB_ICONSTOP);
         return ExitSomeFailed;
     }
 
@@ -151,11 +285,18 @@ private:
             Log.Line("failed " + self_ + ": cannot be scheduled for removal");
     }
 
-    String problemText() const {
-        String text = std::to_string(problems_.size()) + " files could not be removed.";
-        for (size_t i = 0; i < problems_.size() && i < kNamesShown; ++i) text += "\n" + problems_[i];
-        if (problems_.size() > kNamesShown) text += "\n...";
+    static String namesText(const String& head, const std::vector<String>& names) {
+        String text = head;
+        for (size_t i = 0; i < names.size() && i < kNamesShown; ++i) text += "\n" + names[i];
+        if (names.size() > kNamesShown) text += "\n...";
         return text;
+    }
+
+    String changedText() const {
+        if (changed_.empty()) return String();
+        return "\n\n" + namesText(std::to_string(changed_.size()) +
+                                      " files were changed since they were installed and are kept:",
+                                  changed_);
     }
 
     int fail(int code, const String& text) {
@@ -167,7 +308,9 @@ private:
     const SetupOptions& options_;
     String winDir_, self_, base_, recordPath_;
     UninstallRecord record_, leftover_;
-    std::vector<String> problems_;
+    std::vector<String> problems_, changed_;
+    SharedCounts counts_;
+    LinkCheck links_{WindowsDirectory()};
 };
 
 }  // namespace

@@ -9,6 +9,7 @@ using Entries = std::vector<zipwrite::Entry>;
 using Strings = std::vector<std::string>;
 
 const char kNotFound[] = "UNZDLL.DLL not found!";
+const char kSharedCounts[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 // Removes what a test may put into the Windows directory, before and after.
 class SetupTest : public ::testing::Test {
@@ -37,6 +38,22 @@ protected:
             ts::RemoveTree(path);
         else
             DeleteFileA(path.c_str());
+        forgetCounts(path);
+    }
+    // The shared-file counts of the path and of everything below it go too,
+    // so no run inherits the counts of an earlier one.
+    static void forgetCounts(const std::string& path) {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedCounts, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+            return;
+        Strings names;
+        char name[1024];
+        for (DWORD i = 0, size = sizeof name;
+             RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+             ++i, size = sizeof name)
+            if (_strnicmp(name, path.c_str(), path.size()) == 0) names.push_back(name);
+        for (const std::string& n : names) RegDeleteValueA(key, n.c_str());
+        RegCloseKey(key);
     }
     static std::string read(const std::string& name) { return ts::ReadFile(InWindows(name)); }
     static bool exists(const std::string& name) { return ts::FileExists(InWindows(name)); }

@@ -6,6 +6,8 @@ namespace setuptest {
 
 std::string SetupExe;
 std::string UnzDll;
+std::string Mksaver;
+std::string Launcher;
 
 void SetSetupOs(Os os) {
     ASSERT_TRUE(ts::SetWineVersion("setup.exe", os == Os::Win98 ? "win98" : os == Os::WinNT ? "win10" : "win31"));

@@ -13,6 +13,9 @@ namespace setuptest {
 // Where the programs under test are; set by main from its arguments.
 extern std::string SetupExe;
 extern std::string UnzDll;
+// The packaging tool and the launcher, for savers packaged as users do.
+extern std::string Mksaver;
+extern std::string Launcher;
 
 using ts::FindChild;
 using ts::InWindows;

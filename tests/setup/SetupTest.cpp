@@ -285,6 +285,11 @@ TEST_F(SetupTest, MissingUnzipLibraryIsReportedAtStartAndPerEntry) {
     EXPECT_EQ(setup.Process().ExitCode(), 2u);
     EXPECT_FALSE(exists("h6lib.scr"));
     EXPECT_FALSE(exists("h6libdir\\a.txt"));
+    // Nothing installed: nothing to remove, and the folder made for it goes.
+    EXPECT_FALSE(exists(UninstallerOf("h6lib")));
+    EXPECT_FALSE(exists(RecordOf("h6lib")));
+    EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, UninstallKeyOf("h6lib"), "DisplayName"), "");
+    EXPECT_FALSE(ts::DirExists(InWindows("h6libdir")));
 }
 
 TEST_F(SetupTest, FullInstallUnpacksEveryArchiveAndFinishEndsTheProgram) {
@@ -620,11 +625,13 @@ TEST_F(SetupTest, SpannedDataArchiveFromNumberedFiles) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 3) {
-        fprintf(stderr, "usage: setup_test <setup.exe> <UNZDLL.DLL>\n");
+    if (argc < 5) {
+        fprintf(stderr, "usage: setup_test <setup.exe> <UNZDLL.DLL> <mksaver.exe> <launcher.exe>\n");
         return 2;
     }
     SetupExe = WindowsPath(argv[1]);
     UnzDll = WindowsPath(argv[2]);
+    Mksaver = WindowsPath(argv[3]);
+    Launcher = WindowsPath(argv[4]);
     return RUN_ALL_TESTS();
 }

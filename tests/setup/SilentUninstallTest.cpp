@@ -277,6 +277,56 @@ TEST_F(Unattended, NoActivationWithoutTheSwitchOrAfterFailures) {
     EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kDesktop, "SCRNSAVE.EXE"), "other.scr");
 }
 
+// Runs a program of the Unix side (Wine starts those too) on the Unix names
+// of Windows paths: how a test plants the links a user could plant.
+std::string unixName(const std::string& windowsPath) {
+    using ToUnix = char*(CDECL*)(LPCWSTR);
+    auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    wchar_t wide[MAX_PATH] = {};
+    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
+    char* name = toUnix ? toUnix(wide) : nullptr;
+    if (!name) return "";
+    std::string out = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return out;
+}
+
+// Wine gives no handle to wait on for a Unix program (the wait fails at
+// once): callers wait for its effect on the disk.
+bool startUnix(const std::string& commandLine) {
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string line = commandLine;
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return true;
+}
+
+bool present(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A folder link (Wine shows a Unix symbolic link of a folder as a reparse
+// point) or a second name of a file (a hard link).
+bool plantLink(const std::string& target, const std::string& link, bool symbolic) {
+    const std::string from = unixName(target), to = unixName(link);
+    if (from.empty() || to.empty() ||
+        !startUnix(std::string("/bin/ln ") + (symbolic ? "-sfn " : "-f ") + from + " " + to))
+        return false;
+    return ts::WaitUntil([&] { return present(link); }, 10000);
+}
+
+// Removes a link itself before the test's folders go: a walk through the
+// folders would follow it.
+void removeLink(const std::string& link) {
+    const std::string name = unixName(link);
+    if (!present(link) || name.empty() || !startUnix("/bin/rm -f " + name)) return;
+    ts::WaitUntil([&] { return !present(link); }, 10000);
+}
+
 // The install below: a folder that was there before, two levels of new
 // folders, and a new folder the user later puts a file of his own into.
 struct UninstallFixture {
@@ -413,7 +463,7 @@ TEST_F(Uninstalling, ReportsWhatItCannotOrMayNotRemove) {
 }
 
 // A copy of the uninstaller outside the Windows directory has no record it
-// may trust.
+// may trust, and says where it must run.
 TEST_F(Uninstalling, RefusesToRunOutsideTheWindowsDirectory) {
     UninstallFixture f(Os::Win98);
     install(f, Os::Win98);
@@ -422,9 +472,231 @@ TEST_F(Uninstalling, RefusesToRunOutsideTheWindowsDirectory) {
     ts::CopyFile(InWindows(RecordOf(f.base)), elsewhere / RecordOf(f.base));
     SetProgramOs(UninstallerOf(f.base), Os::Win98);
     UnseenRun r = RunUnseen(elsewhere / UninstallerOf(f.base), "/UNINSTALL /S", elsewhere.Path());
-    ts::SetWineVersion(UninstallerOf(f.base), "");
     EXPECT_EQ(r.exitCode, 1u);
+    SetupRun shown(elsewhere / UninstallerOf(f.base), elsewhere.Path(), "/UNINSTALL");
+    ts::MessageBoxInfo box;
+    ASSERT_TRUE(ts::AnswerMessageBox(shown.Pid(), "OK", 15000, &box));
+    ASSERT_TRUE(shown.Process().Wait(15000));
+    ts::SetWineVersion(UninstallerOf(f.base), "");
+    EXPECT_EQ(box.Text(),
+              "This uninstaller must be run from the Windows directory (" + WindowsDir() + "), where its record is.");
+    EXPECT_EQ(shown.Process().ExitCode(), 1u);
     for (const std::string& file : f.installed()) EXPECT_TRUE(exists(file)) << file;
+}
+
+// The distribution's own setup.exe is no uninstaller.
+TEST_F(Unattended, UninstallSwitchOnTheDistributionsCopySaysItIsNoUninstaller) {
+    Distribution dist;
+    dist.ListLines({"12345h6notun", "1234567h6notun", "free"});
+    SetSetupOs(Os::WinNT);
+    SetupRun setup(dist.Path("setup.exe"), dist.Dir(), "/UNINSTALL");
+    ts::MessageBoxInfo box;
+    ASSERT_TRUE(ts::AnswerMessageBox(setup.Pid(), "OK", 15000, &box));
+    ASSERT_TRUE(setup.Process().Wait(15000));
+    EXPECT_EQ(box.Text(),
+              "This copy of setup.exe is not an uninstaller. To remove a screen saver, use its entry in the list of "
+              "installed programs.");
+    EXPECT_EQ(setup.Process().ExitCode(), 1u);
+}
+
+// The record gives each file's size and CRC-32: a line added without them is
+// refused, and a file that changed since the install (the user's, or one a
+// forged line names) stays and is named.
+TEST_F(Uninstalling, RemovesOnlyWhatIsStillAsItWasInstalled) {
+    UninstallFixture f(Os::WinNT);
+    install(f, Os::WinNT);
+    ts::WriteFile(InWindows("h6un_new\\deep\\two.txt"), "changed by the user");
+    // A fresh prefix may have neither file yet.
+    for (const char* ini : {"win.ini", "system.ini"})
+        if (!exists(ini)) {
+            Touches({ini});
+            ts::WriteFile(InWindows(ini), "[boot]\r\n");
+        }
+    const std::string winIni = ts::ReadFile(InWindows("win.ini")), systemIni = ts::ReadFile(InWindows("system.ini"));
+    const std::string record = InWindows(RecordOf(f.base));
+    ts::WriteFile(record, ts::ReadFile(record) + "file=win.ini\r\nfile=system.ini|" + std::to_string(systemIni.size()) +
+                              "|00000000|m\r\nfolder=h6un_old\r\n");
+    const std::string log = logs_ / "uninstall.log";
+    SetupRun setup(uninstaller(f.base, Os::WinNT), WindowsDir(), "/UNINSTALL /LOG=\"" + log + "\"");
+    ASSERT_TRUE(ts::AnswerMessageBox(setup.Pid(), "Yes", 15000, nullptr));
+    ts::MessageBoxInfo report;
+    ASSERT_TRUE(ts::AnswerMessageBox(setup.Pid(), "OK", 15000, &report));
+    ASSERT_TRUE(setup.Process().Wait(15000));
+    EXPECT_EQ(setup.Process().ExitCode(), 3u);
+    EXPECT_EQ(report.Text(),
+              "2 files could not be removed.\nwin.ini\nh6un_old\n\n2 files were changed since they were "
+              "installed and are kept:\n" +
+                  InWindows("h6un_new\\deep\\two.txt") + "\n" + InWindows("system.ini"));
+    EXPECT_EQ(ts::ReadFile(InWindows("win.ini")), winIni);
+    EXPECT_EQ(ts::ReadFile(InWindows("system.ini")), systemIni);
+    EXPECT_EQ(read("h6un_new\\deep\\two.txt"), "changed by the user");
+    EXPECT_FALSE(exists("h6un_new\\deep\\one.txt"));
+    EXPECT_EQ(read("h6un_old\\before.txt"), "before");
+    const std::string text = ts::ReadFile(log);
+    EXPECT_TRUE(contains(text, "kept " + InWindows("h6un_new\\deep\\two.txt") + ": changed since it was installed"))
+        << text;
+    EXPECT_TRUE(contains(text, "failed win.ini: the record gives no size and CRC-32")) << text;
+    // Nothing is left that a later run could finish: the record and entry go.
+    EXPECT_FALSE(exists(RecordOf(f.base)));
+    EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, UninstallKeyOf(f.base), "DisplayName"), "");
+}
+
+// A changed file alone is no failure: the uninstall is complete, and says
+// which files it kept.
+TEST_F(Uninstalling, AChangedFileIsKeptAndNamedInTheFinalMessage) {
+    UninstallFixture f(Os::Win98);
+    install(f, Os::Win98);
+    ts::WriteFile(InWindows("h6un_keep\\k.txt"), "the user's edit");
+    SetupRun setup(uninstaller(f.base, Os::Win98), WindowsDir(), "/UNINSTALL");
+    ASSERT_TRUE(ts::AnswerMessageBox(setup.Pid(), "Yes", 15000, nullptr));
+    ts::MessageBoxInfo done;
+    ASSERT_TRUE(ts::AnswerMessageBox(setup.Pid(), "OK", 15000, &done));
+    ASSERT_TRUE(setup.Process().Wait(15000));
+    EXPECT_EQ(setup.Process().ExitCode(), 0u);
+    EXPECT_EQ(done.Text(), "h6un has been removed.\n\n1 files were changed since they were installed and are kept:\n" +
+                               InWindows("h6un_keep\\k.txt"));
+    EXPECT_EQ(read("h6un_keep\\k.txt"), "the user's edit");
+    EXPECT_FALSE(exists("h6un.scr"));
+}
+
+// A record of an older install names paths alone: it is taken as before.
+TEST_F(Uninstalling, OlderRecordWithoutSizesIsTakenAsBefore) {
+    UninstallFixture f(Os::Win98);
+    install(f, Os::Win98);
+    std::string older = "Saver kit uninstall record 1\r\nname=h6un\r\nkey=h6un (screen saver)\r\nsaver=h6un.scr\r\n";
+    for (const std::string& file : f.installed()) older += "file=" + file + "\r\n";
+    older += "folder=h6un_new\r\nfolder=h6un_new\\deep\r\nfolder=h6un_keep\r\n";
+    ts::WriteFile(InWindows(RecordOf(f.base)), older);
+    ts::WriteFile(InWindows("h6un_new\\deep\\one.txt"), "changed, but an older record can't tell");
+    UnseenRun r = RunUnseen(uninstaller(f.base, Os::Win98), "/UNINSTALL /S", WindowsDir());
+    EXPECT_EQ(r.exitCode, 0u);
+    expectRemoved(f, Os::Win98);
+}
+
+// An install over an older record keeps its files, each now with the size
+// and CRC-32 it has, so the uninstall still removes them.
+TEST_F(Uninstalling, InstallOverAnOlderRecordKeepsWhatItNamed) {
+    Touches({"h6un_extra.txt"});
+    UninstallFixture f(Os::WinNT);
+    install(f, Os::WinNT);
+    std::string older = "Saver kit uninstall record 1\r\nname=H6 Un NT\r\nkey=H6 Un NT (screen saver)\r\n";
+    for (const std::string& file : f.installed()) older += "file=" + file + "\r\n";
+    older += "file=h6un_extra.txt\r\nfolder=h6un_new\r\nfolder=h6un_new\\deep\r\nfolder=h6un_keep\r\n";
+    ts::WriteFile(InWindows(RecordOf(f.base)), older);
+    ts::WriteFile(InWindows("h6un_extra.txt"), "an older version's file");
+    ASSERT_EQ(silent(f.dist, Os::WinNT, "/S").exitCode, 0u);
+    const std::string record = read(RecordOf(f.base));
+    EXPECT_EQ(record.substr(0, 29), "Saver kit uninstall record 2\r");
+    EXPECT_TRUE(contains(record, "\r\nfile=h6un_extra.txt|23|")) << record;
+    EXPECT_EQ(RunUnseen(uninstaller(f.base, Os::WinNT), "/UNINSTALL /S", WindowsDir()).exitCode, 0u);
+    expectRemoved(f, Os::WinNT);
+    EXPECT_FALSE(exists("h6un_extra.txt"));
+}
+
+// An uninstall has its own file removed at the next restart; an install
+// before that restart takes the removal back, so the new uninstaller stays.
+TEST_F(Uninstalling, ReinstallBeforeTheRestartKeepsTheNewUninstaller) {
+    for (Os os : {Os::Win98, Os::WinNT}) {
+        SCOPED_TRACE(osName(os));
+        UninstallFixture f(os);
+        install(f, os);
+        const std::string exe = uninstaller(f.base, os);
+        ASSERT_EQ(RunUnseen(exe, "/UNINSTALL /S", WindowsDir()).exitCode, 0u);
+        expectRemoved(f, os);
+        ASSERT_EQ(silent(f.dist, os, "/S").exitCode, 0u);
+        if (os == Os::WinNT) {
+            EXPECT_FALSE(contains(pendingRemovals(), exe)) << pendingRemovals();
+        } else {
+            EXPECT_FALSE(contains(ts::ReadFile(InWindows("wininit.ini")), "NUL=" + shortPath(exe)));
+        }
+        EXPECT_TRUE(ts::FileExists(exe));
+        EXPECT_TRUE(exists(RecordOf(f.base)));
+        EXPECT_NE(RegistryText(HKEY_LOCAL_MACHINE, UninstallKeyOf(f.base), "DisplayName"), "");
+        ASSERT_EQ(RunUnseen(exe, "/UNINSTALL /S", WindowsDir()).exitCode, 0u);
+    }
+}
+
+// Below a folder that ordinary users may write to, a folder link or a file
+// with a second name leads elsewhere: the install writes through neither.
+TEST_F(Unattended, InstallNeverWritesThroughALink) {
+    removeLink(InWindows("h6lnk_tmp\\sub"));
+    Touches({"h6lnk.scr", "h6lnk_tmp", "h6lnk_victim"});
+    Saver("h6lnk");
+    ts::MakeDir(InWindows("h6lnk_tmp"));
+    ts::MakeDir(InWindows("h6lnk_tmp\\hard"));
+    ts::MakeDir(InWindows("h6lnk_victim"));
+    ts::WriteFile(InWindows("h6lnk_victim\\victim.dll"), "a system file");
+    ts::WriteFile(InWindows("h6lnk_victim\\other.dll"), "another system file");
+    ASSERT_TRUE(plantLink(InWindows("h6lnk_victim"), InWindows("h6lnk_tmp\\sub"), true));
+    ASSERT_TRUE(plantLink(InWindows("h6lnk_victim\\other.dll"), InWindows("h6lnk_tmp\\hard\\other.dll"), false));
+    ASSERT_TRUE(ts::DirExists(InWindows("h6lnk_tmp\\sub")));
+    Distribution dist;
+    dist.ListLines({"12345h6lnk", "1234567h6lnk", "free", "h6lnk_tmp\\sub", "h6lnk_tmp\\hard", "end"});
+    dist.Archive("data", {Stored("h6lnk.scr", "s")});
+    dist.Archive("h6lnk_tmp\\sub", {Stored("victim.dll", "replaced")});
+    dist.Archive("h6lnk_tmp\\hard", {Stored("other.dll", "replaced"), Stored("new.txt", "n")});
+    const std::string log = logs_ / "links.log";
+    UnseenRun r = silent(dist, Os::WinNT, "/S /LOG=\"" + log + "\"");
+    EXPECT_EQ(r.exitCode, 3u);
+    EXPECT_EQ(read("h6lnk_victim\\victim.dll"), "a system file");
+    EXPECT_EQ(read("h6lnk_victim\\other.dll"), "another system file");
+    EXPECT_EQ(read("h6lnk_tmp\\hard\\new.txt"), "n");
+    const std::string text = ts::ReadFile(log);
+    EXPECT_TRUE(contains(text, "the folder " + InWindows("h6lnk_tmp\\sub") + " is a link to another place")) << text;
+    EXPECT_TRUE(contains(text, "Summary: 2 of 4 files were not installed")) << text;
+    // What was refused is not in the record: the uninstall leaves it alone.
+    EXPECT_EQ(RunUnseen(uninstaller("h6lnk", Os::WinNT), "/UNINSTALL /S", WindowsDir()).exitCode, 0u);
+    EXPECT_EQ(read("h6lnk_victim\\victim.dll"), "a system file");
+    EXPECT_EQ(read("h6lnk_victim\\other.dll"), "another system file");
+    EXPECT_FALSE(exists("h6lnk_tmp\\hard\\new.txt"));
+    removeLink(InWindows("h6lnk_tmp\\sub"));
+}
+
+// A folder of the install replaced by a link after it: the uninstall deletes
+// nothing through it.
+TEST_F(Unattended, UninstallNeverDeletesThroughALink) {
+    removeLink(InWindows("h6lnk_tmp\\deep"));
+    Touches({"h6lnk.scr", "h6lnk_tmp", "h6lnk_victim"});
+    Saver("h6lnk");
+    ts::MakeDir(InWindows("h6lnk_tmp"));
+    Distribution dist;
+    dist.ListLines({"12345h6lnk", "1234567h6lnk", "free", "h6lnk_tmp\\deep", "end"});
+    dist.Archive("data", {Stored("h6lnk.scr", "s")});
+    dist.Archive("h6lnk_tmp\\deep", {Stored("x.dll", "the same bytes")});
+    ASSERT_EQ(silent(dist, Os::WinNT, "/S").exitCode, 0u);
+    ts::RemoveTree(InWindows("h6lnk_tmp\\deep"));
+    ts::MakeDir(InWindows("h6lnk_victim"));
+    ts::WriteFile(InWindows("h6lnk_victim\\x.dll"), "the same bytes");
+    ASSERT_TRUE(plantLink(InWindows("h6lnk_victim"), InWindows("h6lnk_tmp\\deep"), true));
+    const std::string log = logs_ / "unlinks.log";
+    UnseenRun r = RunUnseen(uninstaller("h6lnk", Os::WinNT), "/UNINSTALL /S /LOG=\"" + log + "\"", WindowsDir());
+    EXPECT_EQ(r.exitCode, 3u);
+    EXPECT_EQ(read("h6lnk_victim\\x.dll"), "the same bytes");
+    EXPECT_FALSE(exists("h6lnk.scr"));
+    const std::string text = ts::ReadFile(log);
+    EXPECT_TRUE(contains(text, "the folder " + InWindows("h6lnk_tmp\\deep") + " on the way is a link")) << text;
+    removeLink(InWindows("h6lnk_tmp\\deep"));
+}
+
+// The entry in the list of installed programs runs the uninstaller on its
+// record: without either in place, no entry is written.
+TEST_F(Unattended, NoEntryWithoutTheUninstallerAndItsRecord) {
+    for (bool uninstallerBlocked : {true, false}) {
+        SCOPED_TRACE(uninstallerBlocked ? "no uninstaller" : "no record");
+        Touches({"h6noent.scr"});
+        Saver("h6noent");
+        // A folder of that name: the file can't be written there.
+        ts::MakeDir(InWindows(uninstallerBlocked ? UninstallerOf("h6noent") : RecordOf("h6noent")));
+        Distribution dist;
+        dist.ListLines({"12345h6noent", "1234567h6noent", "free"});
+        dist.Archive("data", {Stored("h6noent.scr", "s")});
+        EXPECT_EQ(silent(dist, Os::WinNT, "/S").exitCode, 3u);
+        EXPECT_EQ(read("h6noent.scr"), "s");
+        EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, UninstallKeyOf("h6noent"), "UninstallString"), "");
+        EXPECT_EQ(RegistryText(HKEY_LOCAL_MACHINE, kSharedCounts, InWindows("h6noent.scr")),
+                  uninstallerBlocked ? "1" : "")
+            << "a count is taken back when no record holds it";
+    }
 }
 
 }  // namespace

@@ -4,60 +4,145 @@
 #include "setup/InstallTally.h"
 #include "setup/SetupNames.h"
 #include "setup/UninstallRecord.h"
+#include <cstring>
 
 using V = std::vector<String>;
+
+static RecordFile checked(const char* path, unsigned long long size, uint32_t crc, bool made, bool counted) {
+    RecordFile f;
+    f.path = path;
+    f.kind = LineKind::Checked;
+    f.size = size;
+    f.crc = crc;
+    f.made = made;
+    f.counted = counted;
+    return f;
+}
+
+static RecordFolder folder(const char* path, bool made, bool counted) {
+    RecordFolder d;
+    d.path = path;
+    d.kind = LineKind::Checked;
+    d.made = made;
+    d.counted = counted;
+    return d;
+}
 
 static UninstallRecord sample() {
     UninstallRecord r;
     r.name = "Aquarium Deluxe";
     r.key = "Aquarium Deluxe (screen saver)";
     r.saver = "Aquarium Deluxe.scr";
-    r.files = {"Aquarium Deluxe.scr", "Aquarium Deluxe.exe", "fish\\a.txt"};
-    r.folders = {"fish", "fish\\deep"};
+    r.files = {checked("Aquarium Deluxe.scr", 12, 0x89abcdef, true, true),
+               checked("Aquarium Deluxe.exe", 5000000000ull, 0, true, false),
+               checked("fish\\a.txt", 0, 0xffffffff, false, true)};
+    r.folders = {folder("fish", true, true), folder("fish\\deep", false, true)};
     return r;
 }
 
-TEST(UninstallRecord, ReadsBackWhatItWrote) {
+static V paths(const std::vector<RecordLine>& lines) {
+    V out;
+    for (const RecordLine& line : lines) out.push_back(line.path);
+    return out;
+}
+
+TEST(UninstallRecord, ReadsBackWhatItWroteWithSizesChecksumsAndFlags) {
+    const String text = FormatRecord(sample());
+    EXPECT_NE(text.find("\r\nfile=Aquarium Deluxe.scr|12|89abcdef|ms\r\n"), String::npos) << text;
+    EXPECT_NE(text.find("\r\nfile=fish\\a.txt|0|ffffffff|s\r\n"), String::npos) << text;
+    EXPECT_NE(text.find("\r\nfolder=fish\\deep|s\r\n"), String::npos) << text;
     UninstallRecord back;
-    ASSERT_TRUE(ParseRecord(FormatRecord(sample()), back));
+    ASSERT_TRUE(ParseRecord(text, back));
+    EXPECT_EQ(back.version, 2);
     EXPECT_EQ(back.name, "Aquarium Deluxe");
     EXPECT_EQ(back.key, "Aquarium Deluxe (screen saver)");
     EXPECT_EQ(back.saver, "Aquarium Deluxe.scr");
-    EXPECT_EQ(back.files, sample().files);
-    EXPECT_EQ(back.folders, sample().folders);
-    EXPECT_EQ(FormatRecord(sample()).substr(0, strlen(kRecordFirstLine) + 2), String(kRecordFirstLine) + "\r\n");
+    ASSERT_EQ(back.files.size(), 3u);
+    const UninstallRecord wrote = sample();
+    for (size_t i = 0; i < 3; ++i) {
+        const RecordFile &got = back.files[i], &want = wrote.files[i];
+        EXPECT_EQ(got.path, want.path);
+        EXPECT_EQ(got.kind, LineKind::Checked);
+        EXPECT_EQ(got.size, want.size);
+        EXPECT_EQ(got.crc, want.crc);
+        EXPECT_EQ(got.made, want.made);
+        EXPECT_EQ(got.counted, want.counted);
+    }
+    EXPECT_EQ(paths(back.folders), paths(sample().folders));
+    EXPECT_TRUE(back.folders[0].made && back.folders[0].counted);
+    EXPECT_TRUE(!back.folders[1].made && back.folders[1].counted);
+    EXPECT_EQ(text.substr(0, strlen(kRecordFirstLine) + 2), String(kRecordFirstLine) + "\r\n");
 }
 
 TEST(UninstallRecord, RefusesTextOfAnotherKindOrVersion) {
     UninstallRecord r;
-    for (const char* text : {"", "file=C:\\boot.ini\r\n", "Saver kit uninstall record 2\r\nfile=x\r\n",
-                             " Saver kit uninstall record 1\r\nfile=x\r\n"}) {
+    for (const char* text : {"", "file=C:\\boot.ini\r\n", "Saver kit uninstall record 3\r\nfile=x\r\n",
+                             " Saver kit uninstall record 2\r\nfile=x\r\n"}) {
         EXPECT_FALSE(ParseRecord(text, r)) << text;
         EXPECT_TRUE(r.files.empty());
     }
     // LF-only lines, unknown lines and doubled paths.
-    ASSERT_TRUE(ParseRecord(String(kRecordFirstLine) + "\nfile=a\nwhat=ever\nFILE=b\nfile=A\n", r));
-    EXPECT_EQ(r.files, V{"a"});
+    ASSERT_TRUE(
+        ParseRecord(String(kRecordFirstLine) + "\nfile=a|1|00000000|m\nwhat=ever\nFILE=b\nfile=A|2|00000000|\n", r));
+    EXPECT_EQ(paths(r.files), V{"a"});
+    EXPECT_EQ(r.files[0].size, 1u);
 }
 
-TEST(UninstallRecord, SecondInstallAddsWhatItMadeToTheFirst) {
+// An older record gives paths alone: they are taken as before. In a record
+// of today a line without its data is refused, whatever added it.
+TEST(UninstallRecord, LinesWithoutDataCountOnlyInOlderRecords) {
+    UninstallRecord old;
+    ASSERT_TRUE(ParseRecord(String(kRecordFirstLineV1) + "\r\nfile=a.txt\r\nfolder=fish\r\n", old));
+    EXPECT_EQ(old.version, 1);
+    ASSERT_EQ(old.files.size(), 1u);
+    EXPECT_EQ(old.files[0].kind, LineKind::Plain);
+    EXPECT_TRUE(old.files[0].made);
+    EXPECT_EQ(old.folders[0].kind, LineKind::Plain);
+    EXPECT_EQ(FormatRecord(old).substr(0, strlen(kRecordFirstLineV1)), kRecordFirstLineV1);
+    EXPECT_NE(FormatRecord(old).find("\r\nfile=a.txt\r\n"), String::npos);
+
+    UninstallRecord now;
+    const char* bad[] = {"file=win.ini",
+                         "file=win.ini|12",
+                         "file=win.ini|12|1234567|m",
+                         "file=win.ini|x|12345678|m",
+                         "file=win.ini|1|12345678|mz",
+                         "file=win.ini|1|12345678|m|",
+                         "folder=fish",
+                         "folder=fish|q"};
+    for (const char* line : bad) {
+        ASSERT_TRUE(ParseRecord(String(kRecordFirstLine) + "\r\n" + line + "\r\n", now)) << line;
+        const LineKind kind = now.files.empty() ? now.folders.at(0).kind : now.files.at(0).kind;
+        EXPECT_EQ(kind, LineKind::Refused) << line;
+        EXPECT_EQ(FormatRecord(now).find("win.ini"), String::npos) << "a refused line is never written again";
+    }
+}
+
+TEST(UninstallRecord, SecondInstallReplacesTheLinesOfWhatItWroteAgain) {
     UninstallRecord first = sample(), second;
+    ParseRecord(String(kRecordFirstLine) + "\r\nfile=forged.ini\r\n", second);
+    first.files.push_back(second.files[0]);  // a refused line of the first record
+    second = UninstallRecord();
     second.name = "Aquarium Deluxe 2";
     second.key = first.key;
     second.saver = first.saver;
-    second.files = {"AQUARIUM DELUXE.SCR", "fish\\b.txt"};
-    second.folders = {"fish\\deep", "more"};
+    second.files = {checked("AQUARIUM DELUXE.SCR", 99, 1, true, true), checked("fish\\b.txt", 1, 2, true, true)};
+    second.folders = {folder("fish\\deep", false, true), folder("more", true, true)};
     MergeRecord(first, second);
     EXPECT_EQ(first.name, "Aquarium Deluxe 2");
-    EXPECT_EQ(first.files, (V{"Aquarium Deluxe.scr", "Aquarium Deluxe.exe", "fish\\a.txt", "fish\\b.txt"}));
-    EXPECT_EQ(first.folders, (V{"fish", "fish\\deep", "more"}));
+    EXPECT_EQ(paths(first.files), (V{"AQUARIUM DELUXE.SCR", "Aquarium Deluxe.exe", "fish\\a.txt", "fish\\b.txt"}));
+    EXPECT_EQ(first.files[0].size, 99u);
+    EXPECT_EQ(paths(first.folders), (V{"fish", "fish\\deep", "more"}));
+    const RecordIndex index(first);
+    ASSERT_NE(index.File("aquarium deluxe.exe"), nullptr);
+    EXPECT_EQ(index.File("forged.ini"), nullptr);
+    EXPECT_EQ(index.Folder("MORE")->path, "more");
 }
 
 TEST(UninstallRecord, FoldersGoDeepestFirst) {
-    EXPECT_EQ(FoldersDeepestFirst({"a", "a\\b", "c", "a\\b\\d", "e/f"}), (V{"a\\b\\d", "e/f", "a\\b", "c", "a"}));
-    V list = {"a", "B"};
-    RemovePath(list, "b");
-    EXPECT_EQ(list, V{"a"});
+    std::vector<RecordFolder> folders;
+    for (const char* path : {"a", "a\\b", "c", "a\\b\\d", "e/f"}) folders.push_back(folder(path, true, false));
+    EXPECT_EQ(paths(FoldersDeepestFirst(folders)), (V{"a\\b\\d", "e/f", "a\\b", "c", "a"}));
 }
 
 TEST(IsPathStrictlyBelow, AcceptsOnlyRealNamesBelowTheWindowsDirectory) {
