@@ -1,5 +1,4 @@
 #include "unzdll/Win32Host.h"
-#include <atomic>
 #include <cstring>
 #include "base/Handles.h"
 #include "unzdll/NewerApi.h"
@@ -7,46 +6,20 @@
 namespace unz {
 namespace {
 
-// The archive read last, kept open between calls: callers extract one entry
-// per call, thousands of times, and every open walks the path and costs
-// several system calls. Others may still write, rename or delete it; each
-// call compares the stamp of the path with the kept one and opens the path
-// again when they differ, as the directory cache does.
-struct KeptArchive {
-    KernelHandle file;
-    ArchiveStamp stamp;
-};
-
-// One archive on the shelf; a call takes it off while it reads, so calls on
-// other threads never share its file position.
-class ArchiveShelf {
-public:
-    ~ArchiveShelf() { delete slot_.exchange(nullptr); }
-    std::unique_ptr<KeptArchive> take() { return std::unique_ptr<KeptArchive>(slot_.exchange(nullptr)); }
-    void put(std::unique_ptr<KeptArchive> archive) { delete slot_.exchange(archive.release()); }
-
-private:
-    std::atomic<KeptArchive*> slot_{nullptr};
-};
-
-ArchiveShelf shelf;  // closed when the library is unloaded
-
-// Windows 95, 98 and Me refuse to share deletion: an archive kept open there
-// would keep others from deleting it, so none is kept.
-bool keepsArchives() {
-    static const bool keeps = (GetVersion() & 0x80000000) == 0;
-    return keeps;
+// Windows 95, 98 and Me know no shared deletion.
+DWORD archiveSharing() {
+    static const DWORD share = (GetVersion() & 0x80000000) == 0 ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                                                                : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    return share;
 }
 
+// The archive, open for one call only. A handle kept between calls would
+// have to be proven to be the file the path names now, which takes an open
+// of the path anyway; the directory cache keeps what is worth keeping.
 class FileSource : public ByteSource {
 public:
-    explicit FileSource(std::unique_ptr<KeptArchive> archive) : archive_(std::move(archive)) {}
-    ~FileSource() override {
-        if (keepsArchives()) shelf.put(std::move(archive_));
-    }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
-    uint64_t size() const override { return archive_->stamp.size; }
+    FileSource(KernelHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
+    uint64_t size() const override { return size_; }
     // Seek and read: Windows 95/98 refuse an OVERLAPPED position on files,
     // and Wine answers one with an extra call to its server.
     bool read(uint64_t offset, void* buffer, size_t n) override {
@@ -55,7 +28,7 @@ public:
         while (n > 0) {
             const DWORD want = static_cast<DWORD>(n < (1u << 30) ? n : (1u << 30));
             DWORD got = 0;
-            if (!ReadFile(archive_->file.get(), p, want, &got, nullptr) || got == 0) return false;
+            if (!ReadFile(file_.get(), p, want, &got, nullptr) || got == 0) return false;
             p += got;
             n -= got;
         }
@@ -66,11 +39,12 @@ private:
     bool seek(uint64_t offset) {
         LONG high = static_cast<LONG>(offset >> 32);
         SetLastError(NO_ERROR);
-        const DWORD low = SetFilePointer(archive_->file.get(), static_cast<LONG>(offset), &high, FILE_BEGIN);
+        const DWORD low = SetFilePointer(file_.get(), static_cast<LONG>(offset), &high, FILE_BEGIN);
         return low != INVALID_SET_FILE_POINTER || GetLastError() == NO_ERROR;
     }
 
-    std::unique_ptr<KeptArchive> archive_;
+    KernelHandle file_;
+    uint64_t size_;
 };
 
 WallTicks localTicks(const FILETIME& utc) {
@@ -183,28 +157,22 @@ std::string Win32Host::absolute(const std::string& path) const {
     return p;
 }
 
-// The stamp comes from the path's attributes: one look at the file system,
-// where querying the open handle costs several calls to the system each time.
+// Size, time and identity come from the open file itself: the path may
+// name another file of the same size and time than the one read before.
+// Without a file index (some file systems give none) nothing is reused.
 std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, ArchiveStamp& stamp) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!fileAttributes(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
-    char full[MAX_PATH * 2];
-    const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    stamp.path.assign(full, n > 0 && n < sizeof full ? n : 0);
-    for (char& c : stamp.path)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    stamp.size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    KernelHandle h = OpenFileForReading(path, archiveSharing());
+    if (!h) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h.get(), &info)) return nullptr;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return nullptr;
+    stamp.size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
     stamp.modified =
-        static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
-    std::unique_ptr<KeptArchive> kept = shelf.take();
-    if (!kept || stamp.path.empty() || !kept->stamp.sameFile(stamp)) {
-        kept.reset();  // before the open: it may be the same file, changed
-        const DWORD share = keepsArchives() ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
-        KernelHandle h = OpenFileForReading(path, share);
-        if (!h) return nullptr;
-        kept.reset(new KeptArchive{std::move(h), stamp});
-    }
-    return std::make_unique<FileSource>(std::move(kept));
+        static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
+    stamp.volume = info.dwVolumeSerialNumber;
+    stamp.fileIndex = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    stamp.identified = stamp.fileIndex != 0;
+    return std::make_unique<FileSource>(std::move(h), stamp.size);
 }
 
 const uint8_t* Win32Host::oemToAnsi() const {
@@ -221,7 +189,14 @@ bool Win32Host::report(int32_t action, int32_t code, int64_t size, const std::st
     rec.Size = static_cast<int32_t>(size);
     const size_t n = text.size() < sizeof rec.Text ? text.size() : sizeof rec.Text - 1;
     std::memcpy(rec.Text, text.data(), n);
-    return callback_(&rec) != 0;
+    // A C++ exception from the caller's callback must not unwind our
+    // frames: it stops the job, which ends the entry in its own way.
+    try {
+        return callback_(&rec) != 0;
+    } catch (...) {
+        callbackThrew_ = true;
+        return true;
+    }
 }
 
 TargetInfo Win32Host::probe(const std::string& path) {
