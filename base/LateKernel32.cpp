@@ -8,6 +8,8 @@ LateKernel32 Lookup() {
     k.SetDllDirectoryA = SystemProc<decltype(k.SetDllDirectoryA)>("kernel32.dll", "SetDllDirectoryA");
     k.AddVectoredExceptionHandler =
         SystemProc<decltype(k.AddVectoredExceptionHandler)>("kernel32.dll", "AddVectoredExceptionHandler");
+    k.RemoveVectoredExceptionHandler =
+        SystemProc<decltype(k.RemoveVectoredExceptionHandler)>("kernel32.dll", "RemoveVectoredExceptionHandler");
     return k;
 }
 

@@ -7,6 +7,7 @@
 struct LateKernel32 {
     BOOL(WINAPI* SetDllDirectoryA)(LPCSTR) = nullptr;                                          // XP SP1
     PVOID(WINAPI* AddVectoredExceptionHandler)(ULONG, PVECTORED_EXCEPTION_HANDLER) = nullptr;  // XP
+    ULONG(WINAPI* RemoveVectoredExceptionHandler)(PVOID) = nullptr;                            // XP
 };
 
 const LateKernel32& Kernel32Late();

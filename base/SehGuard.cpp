@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include "base/LateKernel32.h"
-#include "base/SystemProc.h"
 
 namespace {
 
@@ -65,8 +64,6 @@ LONG CALLBACK OnStackOverflow(EXCEPTION_POINTERS* info) {
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-using RemoveVectoredFn = ULONG(WINAPI*)(PVOID);
-
 // Makes the guarded call of `state` the innermost one while it lives, with
 // its overflow watch registered ahead of every earlier one.
 class ActiveGuard {
@@ -74,11 +71,14 @@ public:
     explicit ActiveGuard(GuardState& state) : state_(state) {
         state_.outer = activeGuard;
         activeGuard = &state_;
-        if (auto add = Kernel32Late().AddVectoredExceptionHandler) watch_ = add(1, OnStackOverflow);
+        const LateKernel32& k = Kernel32Late();
+        if (k.AddVectoredExceptionHandler && k.RemoveVectoredExceptionHandler) {
+            watch_ = k.AddVectoredExceptionHandler(1, OnStackOverflow);
+            remove_ = k.RemoveVectoredExceptionHandler;
+        }
     }
     ~ActiveGuard() {
-        static const auto remove = SystemProc<RemoveVectoredFn>("kernel32.dll", "RemoveVectoredExceptionHandler");
-        if (watch_ && remove) remove(watch_);
+        if (watch_) remove_(watch_);
         activeGuard = state_.outer;
     }
     ActiveGuard(const ActiveGuard&) = delete;
@@ -87,6 +87,7 @@ public:
 private:
     GuardState& state_;
     void* watch_ = nullptr;
+    ULONG(WINAPI* remove_)(PVOID) = nullptr;
 };
 
 bool IsUnwinding(const EXCEPTION_RECORD* rec) {

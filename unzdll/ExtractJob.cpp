@@ -263,17 +263,16 @@ void JobHoldings::release(JobHost& host) {
 
 int runJob(const JobOptions& options, JobHost& host, DirCache& cache, JobHoldings& held) {
     Job job(options, host, held);
+    bool outOfMemory = false;
     try {
-        const int done = job.run(cache);
-        held.release(host);
-        return done;
+        job.run(cache);
     } catch (const std::bad_alloc&) {
-        held.release(host);
-        return job.outOfMemory();
+        outOfMemory = true;
     } catch (const std::length_error&) {  // a size beyond what a 32-bit process can hold
-        held.release(host);
-        return job.outOfMemory();
+        outOfMemory = true;
     }
+    held.release(host);
+    return outOfMemory ? job.outOfMemory() : held.done;
 }
 
 int runJob(const JobOptions& options, JobHost& host, DirCache& cache) {

@@ -78,21 +78,20 @@ void afterFault(const GuardedCallResult& r) {
     if (!r.returned && r.code == EXCEPTION_STACK_OVERFLOW) RestoreStackGuard();
 }
 
-struct FaultReport {
-    unz::Win32Host* host;
-    const char* what;
-};
-
-int32_t __stdcall reportFault(void* arg) {
-    const FaultReport& f = *static_cast<FaultReport*>(arg);
-    f.host->report(ActMessage, static_cast<int32_t>(unz::Error::Fault), 0, unz::describe(unz::Error::Fault, f.what));
-    return 0;
-}
-
-// Told under a guard too: the callback may be what faulted.
-void tellFault(unz::Win32Host& host, const char* what) {
-    FaultReport report{&host, what};
-    afterFault(CallWithFrameHandler(&reportFault, &report));
+// Told under a guard too: the callback may be what faulted. The code of
+// the exception goes with the message as its size.
+void tellFault(unz::Win32Host& host, uint32_t code) {
+    struct Told {
+        unz::Win32Host* host;
+        uint32_t code;
+        static int32_t __stdcall run(void* arg) {
+            const Told& t = *static_cast<Told*>(arg);
+            t.host->report(ActMessage, static_cast<int32_t>(unz::Error::Fault), t.code,
+                           unz::errorText(unz::Error::Fault));
+            return 0;
+        }
+    } told{&host, code};
+    afterFault(CallWithFrameHandler(&Told::run, &told));
 }
 
 }  // namespace
@@ -112,13 +111,11 @@ extern "C" int32_t __stdcall UnzDllExec(UnzExecStruct* rec) {
     ExecCall call{rec, &host, {}, {}};
     const GuardedCallResult run = CallWithFrameHandler(&runGuarded, &call);
     if (run.returned) {
-        if (host.callbackThrew()) tellFault(host, "exception from the callback");
+        if (host.callbackThrew()) tellFault(host, 0);
         return run.value;
     }
     afterFault(run);
     call.held.release(host);
-    char code[32];
-    wsprintfA(code, "exception %08lX", static_cast<unsigned long>(run.code));
-    tellFault(host, code);
+    tellFault(host, run.code);
     return call.held.done;
 }

@@ -189,14 +189,20 @@ bool Win32Host::report(int32_t action, int32_t code, int64_t size, const std::st
     rec.Size = static_cast<int32_t>(size);
     const size_t n = text.size() < sizeof rec.Text ? text.size() : sizeof rec.Text - 1;
     std::memcpy(rec.Text, text.data(), n);
+#ifdef _WIN64
     // A C++ exception from the caller's callback must not unwind our
-    // frames: it stops the job, which ends the entry in its own way.
+    // frames: it stops the job, which ends the entry in its own way. (On
+    // i686 each module's unwinder knows only its own frames: a C++
+    // exception of another module cannot reach ours.)
     try {
         return callback_(&rec) != 0;
     } catch (...) {
         callbackThrew_ = true;
         return true;
     }
+#else
+    return callback_(&rec) != 0;
+#endif
 }
 
 TargetInfo Win32Host::probe(const std::string& path) {
