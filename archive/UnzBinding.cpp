@@ -99,9 +99,9 @@ void TZipBuilder::Unload_Unz_Dll() {
     UnzModule = nullptr;
 }
 
-// The library keeps the archive it read last open until it reads another or
-// is unloaded. Loading the same file again lets go of it and leaves the
-// owner's library loaded.
+// A library may keep the archive it read last open until it reads another
+// or is unloaded (ours no longer does). Loading the same file again lets go
+// of it and leaves the owner's library loaded.
 void TZipBuilder::ReleaseUnzArchive() {
     if (!UnzModule) return;
     char path[MAX_PATH];

@@ -18,6 +18,28 @@ namespace {
 std::function<int32_t()> versionHook;
 std::function<int32_t(void*)> execHook;
 
+// Read from a variable so that the compiler cannot see the null write.
+volatile uintptr_t nowhere = 0;
+uintptr_t HandlerNowhere() {
+    return nowhere;
+}
+
+// Each level keeps a page of stack alive until the level below returns,
+// which it never does: runaway recursion on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+__attribute__((noinline)) int Recurse(volatile char* above) {
+    volatile char page[4096];
+    page[0] = above[0];
+    return Recurse(page) + page[1];
+}
+#pragma GCC diagnostic pop
+
+void HandlerRecurse() {
+    volatile char top = 0;
+    Recurse(&top);
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int32_t DoubleVersion() {
@@ -522,25 +544,40 @@ TEST_F(ExtractTest, AStackProbeTheLibraryHandlesStaysItsOwn) {
     }
 }
 
+// Whatever escapes an event handler, C++ exception or structured one, stops
+// in the callback: the library gets the answer 1 and returns in its own way.
 TEST_F(ExtractTest, HandlerExceptionStopsTheLibrary) {
-    int events = 0;
-    zip.OnProgress = [&](TObject*, ProgressType, const String&, long) {
-        ++events;
-        throw std::runtime_error("handler failed");
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
     };
-    std::vector<int32_t> answers;
-    onExec = [&](void* params) {
-        answers.push_back(CallBack(params, ActTotalFiles, 0, 1));
-        answers.push_back(CallBack(params, ActFileBegin, 0, 1, "raw.bin"));
-        return 1;
+    const std::vector<Case> cases = {
+        {"C++ exception", [] { throw std::runtime_error("handler failed"); }},
+        {"null write", [] { *reinterpret_cast<volatile int*>(HandlerNowhere()) = 1; }},
+        {"software exception", [] { RaiseException(0xE0000004, 0, 0, nullptr); }},
+        {"stack overflow", [] { HandlerRecurse(); }},
     };
-    Names({"raw.bin"});
-    zip.Extract();
-    EXPECT_EQ(answers, (std::vector<int32_t>{1, 1}));
-    EXPECT_EQ(events, 1);  // no more events once it failed
-    EXPECT_EQ(zip.ErrCode(), 10501);
-    EXPECT_EQ(zip.SuccessCount(), 0);
-    EXPECT_FALSE(zip.Busy);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int events = 0;
+        zip.OnProgress = [&](TObject*, ProgressType, const String&, long) {
+            ++events;
+            c.fail();
+        };
+        std::vector<int32_t> answers;
+        onExec = [&](void* params) {
+            answers.push_back(CallBack(params, ActTotalFiles, 0, 1));
+            answers.push_back(CallBack(params, ActFileBegin, 0, 1, "raw.bin"));
+            return 1;
+        };
+        Names({"raw.bin"});
+        zip.Extract();
+        EXPECT_EQ(answers, (std::vector<int32_t>{1, 1}));
+        EXPECT_EQ(events, 1);  // no more events once it failed
+        EXPECT_EQ(zip.ErrCode(), 10501);
+        EXPECT_EQ(zip.SuccessCount(), 0);
+        EXPECT_FALSE(zip.Busy);
+    }
 }
 
 TEST_F(ExtractTest, UnattendedEncryptedWithoutPassword) {
@@ -669,17 +706,6 @@ TEST(ExtractReal, SpannedSetThroughOurLibrary) {
 
 namespace {
 
-volatile uintptr_t nowhere = 0;
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winfinite-recursion"
-__attribute__((noinline)) int Recurse(volatile char* above) {
-    volatile char page[4096];
-    page[0] = above[0];
-    return Recurse(page) + page[1];
-}
-#pragma GCC diagnostic pop
-
 bool OpenedAlone(const std::string& path) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -709,21 +735,11 @@ TEST(ExtractReal, AFailingEventHandlerLeavesNoTrace) {
         bool overflow;
     };
     const std::vector<Case> cases = {
-        {"null write", [] { *reinterpret_cast<volatile int*>(nowhere) = 1; }, false},
+        {"null write", [] { *reinterpret_cast<volatile int*>(HandlerNowhere()) = 1; }, false},
         {"software exception", [] { RaiseException(0xE0000003, 0, 0, nullptr); }, false},
         {"C++ exception", [] { throw std::runtime_error("handler"); }, false},
-        {"stack overflow",
-         [] {
-             volatile char top = 0;
-             Recurse(&top);
-         },
-         true},
-        {"stack overflow again",
-         [] {
-             volatile char top = 0;
-             Recurse(&top);
-         },
-         true},
+        {"stack overflow", HandlerRecurse, true},
+        {"stack overflow again", HandlerRecurse, true},
     };
     for (bool oldSystem : {false, true}) {
         PretendOldKernel32(oldSystem);
