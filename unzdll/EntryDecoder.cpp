@@ -164,7 +164,9 @@ bool localHeaderAgrees(ByteSource& src, const CentralDir& dir, const ZipEntry& e
     if (!readLocal(src, dir, e, at, h)) return false;
     const uint16_t kept = kFlagEncrypted | kFlagDescriptor;
     if (h.method != e.method || ((h.flags ^ e.flags) & kept) || h.time != e.time || h.date != e.date) return false;
-    // With a data descriptor, or sizes in a Zip64 field, the header leaves them out.
+    // With a data descriptor, or sizes in a Zip64 field, the header leaves
+    // them out: a changed entry of the same size and time there fails its
+    // CRC check instead.
     if ((h.flags & kFlagDescriptor) || e.zip64) return true;
     return h.crc == e.crc && h.compressedSize == e.compressedSize && h.size == e.size;
 }

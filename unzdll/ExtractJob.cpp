@@ -237,11 +237,7 @@ private:
         return finish(err, e);
     }
 
-    // The folders made for an entry that failed, deepest first, if empty.
-    void dropFolders() {
-        for (auto it = held_.folders.rbegin(); it != held_.folders.rend(); ++it) host_.removeEmptyFolder(*it);
-        held_.folders.clear();
-    }
+    void dropFolders() { held_.dropFolders(host_); }
 
     const JobOptions& opt_;
     JobHost& host_;
@@ -254,10 +250,14 @@ private:
 
 }  // namespace
 
-void JobHoldings::release(JobHost& host) {
-    out.reset();
+void JobHoldings::dropFolders(JobHost& host) {
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) host.removeEmptyFolder(*it);
     folders.clear();
+}
+
+void JobHoldings::release(JobHost& host) {
+    out.reset();
+    dropFolders(host);
     archive.reset();
 }
 

@@ -22,22 +22,14 @@ struct JobOptions {
     uint16_t codePage = 0;
 };
 
-// What identifies an archive's content for the directory cache: the file
-// itself (volume and file index, where the system tells them), its size and
-// its write time, all read from the open file, not from the path.
+// What identifies an archive's content for the directory cache.
 struct ArchiveStamp {
     std::string path;
     uint64_t size = 0;
     uint64_t modified = 0;
     uint16_t codePage = 0;
-    uint32_t volume = 0;
-    uint64_t fileIndex = 0;
-    bool identified = true;  // false: which file this is is unknown, so nothing read before is reused
-    // Provably the same file, unchanged as far as size and time tell.
-    bool sameFile(const ArchiveStamp& o) const {
-        return identified && o.identified && path == o.path && volume == o.volume && fileIndex == o.fileIndex &&
-               size == o.size && modified == o.modified;
-    }
+    // The same file, unchanged as far as the path tells.
+    bool sameFile(const ArchiveStamp& o) const { return path == o.path && size == o.size && modified == o.modified; }
     bool operator==(const ArchiveStamp& o) const { return sameFile(o) && codePage == o.codePage; }
 };
 
@@ -116,6 +108,8 @@ struct JobHoldings {
     // Removes the unfinished file, then the folders made for it that are
     // empty, deepest first, and closes the archive.
     void release(JobHost& host);
+    // The folders made for an entry that failed, deepest first, if empty.
+    void dropFolders(JobHost& host);
 };
 
 // Returns the number of entries extracted (or tested) without error.

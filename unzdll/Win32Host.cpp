@@ -13,9 +13,8 @@ DWORD archiveSharing() {
     return share;
 }
 
-// The archive, open for one call only. A handle kept between calls would
-// have to be proven to be the file the path names now, which takes an open
-// of the path anyway; the directory cache keeps what is worth keeping.
+// The archive, open for one call only: a handle kept between calls may
+// read a file that no longer is the one the path names.
 class FileSource : public ByteSource {
 public:
     FileSource(KernelHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
@@ -157,21 +156,24 @@ std::string Win32Host::absolute(const std::string& path) const {
     return p;
 }
 
-// Size, time and identity come from the open file itself: the path may
-// name another file of the same size and time than the one read before.
-// Without a file index (some file systems give none) nothing is reused.
+// The archive is opened for every call, so what is read is the file the
+// path names now; size and time come from that open file. The directory
+// cache keys on them and the job checks the entries it uses against the
+// file's own bytes (a file of the same size and time may have taken the
+// path's place). Asking the file for its volume and index as well would
+// cost a trip to the mount manager on every call under Wine.
 std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, ArchiveStamp& stamp) {
     KernelHandle h = OpenFileForReading(path, archiveSharing());
     if (!h) return nullptr;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h.get(), &info)) return nullptr;
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return nullptr;
-    stamp.size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
-    stamp.modified =
-        static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 | info.ftLastWriteTime.dwLowDateTime;
-    stamp.volume = info.dwVolumeSerialNumber;
-    stamp.fileIndex = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
-    stamp.identified = stamp.fileIndex != 0;
+    DWORD high = 0;
+    SetLastError(NO_ERROR);
+    const DWORD low = GetFileSize(h.get(), &high);
+    FILETIME written;
+    if ((low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || !GetFileTime(h.get(), nullptr, nullptr, &written))
+        return nullptr;
+    stamp.path = path;  // as given: the entries' check covers a relative path read from elsewhere
+    stamp.size = static_cast<uint64_t>(high) << 32 | low;
+    stamp.modified = static_cast<uint64_t>(written.dwHighDateTime) << 32 | written.dwLowDateTime;
     return std::make_unique<FileSource>(std::move(h), stamp.size);
 }
 
