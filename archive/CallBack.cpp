@@ -64,6 +64,12 @@ String RecordText(const ZCallBackStruct& record) {
     return String(record.Text, strnlen(record.Text, sizeof record.Text));
 }
 
+template <class F>
+int32_t __stdcall RunHandlers(void* handlers) {
+    (*static_cast<F*>(handlers))();
+    return 0;
+}
+
 }  // namespace
 
 int32_t UNZ_STDCALL TZipBuilder::ZCallback(ZCallBackStruct* record) {
@@ -84,13 +90,30 @@ int32_t UNZ_STDCALL TZipBuilder::ZCallback(ZCallBackStruct* record) {
         zip->FMessage = text;
         if (zip->OnMessage) zip->OnMessage(zip, record->ErrorCode, text);
     };
-    try {
+    // Outside a library call nothing needs shielding: exceptions go to the caller.
+    if (innermost == nullptr) {
         report();
         if (Application) Application->ProcessMessages();
-    } catch (...) {
-        // Never unwind through the library: stop it, and let the guarded
-        // call report the failure once the library has returned.
-        if (!FailGuardedUnzCall()) throw;
+        return zip->Cancel ? 1 : 0;
+    }
+    // Never let anything unwind through the library: neither a C++
+    // exception nor a structured one, which catch (...) does not stop with
+    // this compiler. The handlers run under a guard of our own; an escape
+    // stops the library, and the guarded call reports the failure once the
+    // library has returned.
+    bool threw = false;
+    auto handlers = [&report, &threw] {
+        try {
+            report();
+            if (Application) Application->ProcessMessages();
+        } catch (...) {
+            threw = true;
+        }
+    };
+    const GuardedCallResult run = CallWithFrameHandler(&RunHandlers<decltype(handlers)>, &handlers);
+    if (!run.returned && run.code == EXCEPTION_STACK_OVERFLOW) RestoreStackGuard();
+    if (!run.returned || threw) {
+        FailGuardedUnzCall();
         return 1;
     }
     return zip->Cancel ? 1 : 0;

@@ -73,20 +73,25 @@ void TZipBuilder::Load_Unz_Dll() {
     // before the new ones are found: they point into a module already freed.
     UnzExec = nullptr;
     UnzVersion = nullptr;
-    try {
-        HMODULE module = LoadLibraryA(name.c_str());
-        if (!module) {
-            ShowZipMessage(ZM_UnzNotFound, "");
-            return;
-        }
-        UnzModule = module;
-        if (Trace) ShowZipMessage(ZM_UnzLoaded, "");
-        FindEntries();
-        if (!UnzExec) ShowZipMessage(ZM_UnzNoExec, "");
-        if (!UnzVersion) ShowZipMessage(ZM_UnzNoVersion, "");
-    } catch (...) {
-        // An OnMessage handler's exception stops here.
+    // An OnMessage handler's exception stops at its own report, so the
+    // reports after it are still made.
+    auto report = [this](int id) {
+        try {
+            ShowZipMessage(id, "");
+        } catch (...) {}
+    };
+    HMODULE module = LoadLibraryA(name.c_str());
+    if (!module) {
+        report(ZM_UnzNotFound);
+        return;
     }
+    UnzModule = module;
+    // Before any report: a handler that raises must not leave a loaded
+    // module without its entry points.
+    FindEntries();
+    if (Trace) report(ZM_UnzLoaded);
+    if (!UnzExec) report(ZM_UnzNoExec);
+    if (!UnzVersion) report(ZM_UnzNoVersion);
 }
 
 void TZipBuilder::Unload_Unz_Dll() {
@@ -94,9 +99,9 @@ void TZipBuilder::Unload_Unz_Dll() {
     UnzModule = nullptr;
 }
 
-// The library keeps the archive it read last open until it reads another or
-// is unloaded. Loading the same file again lets go of it and leaves the
-// owner's library loaded.
+// A library may keep the archive it read last open until it reads another
+// or is unloaded (ours no longer does). Loading the same file again lets go
+// of it and leaves the owner's library loaded.
 void TZipBuilder::ReleaseUnzArchive() {
     if (!UnzModule) return;
     char path[MAX_PATH];

@@ -14,15 +14,16 @@
 // where Windows 95/98/Me export it but fail it (it is then not looked up
 // there), "?" where that is not known (it is looked up). The type is the one
 // the system headers declare.
-#define LATE_CALLS(X)                                    \
-    X(kernel32, SetDllDirectoryA, "no", "XPSP1")         \
-    X(kernel32, AddVectoredExceptionHandler, "no", "XP") \
-    X(kernel32, MoveFileExA, "stub", "3.1")              \
-    X(kernel32, GetFileAttributesExA, "98", "4.0")       \
-    X(kernel32, GetDiskFreeSpaceExA, "95OSR2", "4.0")    \
-    X(kernel32, GetLongPathNameA, "98", "2000")          \
-    X(kernel32, IsProcessorFeaturePresent, "?", "4.0")   \
-    X(user32, GetAncestor, "98", "4.0SP4")               \
+#define LATE_CALLS(X)                                       \
+    X(kernel32, SetDllDirectoryA, "no", "XPSP1")            \
+    X(kernel32, AddVectoredExceptionHandler, "no", "XP")    \
+    X(kernel32, RemoveVectoredExceptionHandler, "no", "XP") \
+    X(kernel32, MoveFileExA, "stub", "3.1")                 \
+    X(kernel32, GetFileAttributesExA, "98", "4.0")          \
+    X(kernel32, GetDiskFreeSpaceExA, "95OSR2", "4.0")       \
+    X(kernel32, GetLongPathNameA, "98", "2000")             \
+    X(kernel32, IsProcessorFeaturePresent, "?", "4.0")      \
+    X(user32, GetAncestor, "98", "4.0SP4")                  \
     X(comctl32, InitCommonControlsEx, "98", "4.0+IE3")
 
 // Windows NT, 2000 and later, not 95/98/Me.

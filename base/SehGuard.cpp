@@ -23,43 +23,72 @@ thread_local GuardState* activeGuard = nullptr;
 
 void ResumeAfterOverflow(CONTEXT& ctx, GuardState& state);
 
+uintptr_t StackPointer(const CONTEXT& ctx) {
+#ifdef _WIN64
+    return static_cast<uintptr_t>(ctx.Rsp);
+#else
+    return ctx.Esp;
+#endif
+}
+
+// Stack a frame handler search needs at least (Wine's dispatch takes a few
+// pages; Windows keeps less in reserve).
+constexpr uintptr_t kFrameSearchRoom = 64 * 1024;
+
+// Whether an overflow left the faulting code too little stack for the frame
+// handlers to run: a probe (the alloca pattern) touches the guard far below
+// a stack pointer with room to spare, runaway recursion sits right above it.
+bool StackExhausted(const CONTEXT& ctx) {
+    const uintptr_t sp = StackPointer(ctx);
+    MEMORY_BASIC_INFORMATION mbi;
+    if (VirtualQuery(reinterpret_cast<void*>(sp), &mbi, sizeof mbi) == 0) return true;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(mbi.AllocationBase);
+    return sp < base || sp - base < kFrameSearchRoom;
+}
+
 // A stack overflow needs more stack to reach a frame handler than some
 // systems leave (Wine dispatches it into its last page and ends the
-// process): where vectored handlers exist, one takes overflows during a
-// guarded call before the frames are searched. Installed once, never removed.
+// process): where vectored handlers exist, one is registered for each
+// guarded call and takes overflows that leave no room for the frame search.
+// The one registered last, the innermost guarded call's (also across
+// modules that each carry this code), is asked first. An overflow with room
+// left goes to the frame handlers, the callee's own first.
 LONG CALLBACK OnStackOverflow(EXCEPTION_POINTERS* info) {
     GuardState* state = activeGuard;
     if (state == nullptr || info->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW)
         return EXCEPTION_CONTINUE_SEARCH;
-    if (late::AddVectoredExceptionHandler() == nullptr) return EXCEPTION_CONTINUE_SEARCH;  // as if absent
+    if (!StackExhausted(*info->ContextRecord)) return EXCEPTION_CONTINUE_SEARCH;
     state->escaped = true;
     state->code = EXCEPTION_STACK_OVERFLOW;
     ResumeAfterOverflow(*info->ContextRecord, *state);
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-void WatchForStackOverflow() {
-    static const bool installed = [] {
-        auto add = late::AddVectoredExceptionHandler();
-        return add != nullptr && add(1, OnStackOverflow) != nullptr;
-    }();
-    (void)installed;
-}
-
-// Makes the guarded call of `state` the innermost one while it lives.
+// Makes the guarded call of `state` the innermost one while it lives, with
+// its overflow watch registered ahead of every earlier one.
 class ActiveGuard {
 public:
     explicit ActiveGuard(GuardState& state) : state_(state) {
-        WatchForStackOverflow();
         state_.outer = activeGuard;
         activeGuard = &state_;
+        const auto add = late::AddVectoredExceptionHandler();
+        const auto remove = late::RemoveVectoredExceptionHandler();
+        if (add && remove) {
+            watch_ = add(1, OnStackOverflow);
+            remove_ = remove;
+        }
     }
-    ~ActiveGuard() { activeGuard = state_.outer; }
+    ~ActiveGuard() {
+        if (watch_) remove_(watch_);
+        activeGuard = state_.outer;
+    }
     ActiveGuard(const ActiveGuard&) = delete;
     ActiveGuard& operator=(const ActiveGuard&) = delete;
 
 private:
     GuardState& state_;
+    void* watch_ = nullptr;
+    ULONG(WINAPI* remove_)(PVOID) = nullptr;
 };
 
 bool IsUnwinding(const EXCEPTION_RECORD* rec) {
@@ -166,7 +195,8 @@ extern "C" EXCEPTION_DISPOSITION SehGuardHandler(EXCEPTION_RECORD* rec, void* fr
     GuardState* state = *reinterpret_cast<GuardState**>(static_cast<char*>(frame) + 32);
     state->escaped = true;
     state->code = rec->ExceptionCode;
-    if (rec->ExceptionCode == EXCEPTION_STACK_OVERFLOW && !(rec->ExceptionFlags & EXCEPTION_NONCONTINUABLE)) {
+    if (rec->ExceptionCode == EXCEPTION_STACK_OVERFLOW && !(rec->ExceptionFlags & EXCEPTION_NONCONTINUABLE) &&
+        StackExhausted(*ctx)) {
         // Too little stack is left for an unwind: resume in the thunk
         // straight away, leaving the callee's frames as they are.
         ResumeAfterOverflow(*ctx, *state);
@@ -244,15 +274,15 @@ void UnwindTo(void* frame, EXCEPTION_RECORD* rec) {
         : "memory", "cc");
 }
 
-extern "C" EXCEPTION_DISPOSITION __cdecl SehGuardHandler(EXCEPTION_RECORD* rec, void* frame, CONTEXT*, void*) {
+extern "C" EXCEPTION_DISPOSITION __cdecl SehGuardHandler(EXCEPTION_RECORD* rec, void* frame, CONTEXT* ctx, void*) {
     if (IsUnwinding(rec)) return ExceptionContinueSearch;
     auto* reg = static_cast<Registration*>(frame);
     reg->state->escaped = true;
     reg->state->code = rec->ExceptionCode;
     // Calls the unwind handlers of the callee's records and unlinks them; ours
-    // stays. After an overflow there is no stack for that: the resume point
+    // stays. After an overflow that left no stack for that, the resume point
     // drops the callee's records from the chain all the same.
-    if (rec->ExceptionCode != EXCEPTION_STACK_OVERFLOW) UnwindTo(frame, rec);
+    if (rec->ExceptionCode != EXCEPTION_STACK_OVERFLOW || !StackExhausted(*ctx)) UnwindTo(frame, rec);
     __builtin_longjmp(reg->resume, 1);
 }
 

@@ -45,7 +45,7 @@ set(SAVERKIT_I686_WINE_TESTS "unzdll;e2e;vcl;onefile_wine" CACHE STRING "Wine te
 # DWARF unwinder, which knows only its own frames, so a C++ exception cannot
 # pass through another module's frames (the process ends instead). The
 # component never lets one reach the library; x86_64 (SEH unwinding) runs it.
-set(SAVERKIT_I686_SKIP_unzdll "UnzDll.LetsAnExceptionFromTheCallbackPassAndCleansUp")
+set(SAVERKIT_I686_SKIP_unzdll "UnzDll.StopsAnExceptionFromTheCallbackAndCleansUp")
 
 # Native Clang builds also fuzz (tools/fuzz.sh runs every fuzz_* program).
 if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -10,16 +10,23 @@
 namespace unz {
 namespace {
 
-Error locateData(ByteSource& src, const CentralDir& dir, const ZipEntry& e, uint64_t& start) {
-    const int64_t at = static_cast<int64_t>(e.localOffset) + dir.shift;
+bool readLocal(ByteSource& src, const CentralDir& dir, const ZipEntry& e, uint64_t& at, LocalHeader& h) {
+    const int64_t pos = static_cast<int64_t>(e.localOffset) + dir.shift;
     uint8_t bytes[kLocalSize];
-    if (at < 0 || !src.holds(static_cast<uint64_t>(at), kLocalSize) ||
-        !src.read(static_cast<uint64_t>(at), bytes, kLocalSize))
-        return Error::BadLocalHeader;
+    if (pos < 0 || !src.holds(static_cast<uint64_t>(pos), kLocalSize) ||
+        !src.read(static_cast<uint64_t>(pos), bytes, kLocalSize))
+        return false;
     RecordReader in(bytes, sizeof bytes);
-    const LocalHeader h = readLocalHeader(in);
-    if (!in.ok() || h.signature != kLocalSig) return Error::BadLocalHeader;
-    start = static_cast<uint64_t>(at) + kLocalSize + h.nameLength + h.extraLength;
+    h = readLocalHeader(in);
+    at = static_cast<uint64_t>(pos);
+    return in.ok() && h.signature == kLocalSig;
+}
+
+Error locateData(ByteSource& src, const CentralDir& dir, const ZipEntry& e, uint64_t& start) {
+    uint64_t at = 0;
+    LocalHeader h;
+    if (!readLocal(src, dir, e, at, h)) return Error::BadLocalHeader;
+    start = at + kLocalSize + h.nameLength + h.extraLength;
     return src.holds(start, e.compressedSize) ? Error::None : Error::Truncated;
 }
 
@@ -149,6 +156,19 @@ Error checkSupported(const ZipEntry& e) {
     if ((e.encrypted() && (e.flags & kFlagStrongEncryption)) || e.method == kMethodAes) return Error::StrongEncryption;
     if (e.method != kMethodStored && e.method != kMethodDeflated) return Error::Method;
     return Error::None;
+}
+
+bool localHeaderAgrees(ByteSource& src, const CentralDir& dir, const ZipEntry& e) {
+    uint64_t at = 0;
+    LocalHeader h;
+    if (!readLocal(src, dir, e, at, h)) return false;
+    const uint16_t kept = kFlagEncrypted | kFlagDescriptor;
+    if (h.method != e.method || ((h.flags ^ e.flags) & kept) || h.time != e.time || h.date != e.date) return false;
+    // With a data descriptor, or sizes in a Zip64 field, the header leaves
+    // them out: a changed entry of the same size and time there fails its
+    // CRC check instead.
+    if ((h.flags & kFlagDescriptor) || e.zip64) return true;
+    return h.crc == e.crc && h.compressedSize == e.compressedSize && h.size == e.size;
 }
 
 DecodeResult decodeEntry(ByteSource& src, const CentralDir& dir, const ZipEntry& e, const std::string& password,

@@ -30,6 +30,11 @@ struct DecodeResult {
 // Why an entry cannot be decoded at all, before its data is touched.
 Error checkSupported(const ZipEntry& entry);
 
+// Whether the entry's local header says what its directory record says
+// (where the header carries it): a directory read earlier still describes
+// the archive's bytes.
+bool localHeaderAgrees(ByteSource& src, const CentralDir& dir, const ZipEntry& entry);
+
 // Decodes the entry into sink (null: only check it), in chunks. Memory use
 // does not depend on the entry's size.
 DecodeResult decodeEntry(ByteSource& src, const CentralDir& dir, const ZipEntry& entry, const std::string& password,

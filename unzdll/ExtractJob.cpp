@@ -9,12 +9,17 @@
 namespace unz {
 
 std::shared_ptr<const CentralDir> DirCache::get(const ArchiveStamp& stamp, ByteSource& src, const uint8_t* oemToAnsi,
-                                                Error& err) {
+                                                Error& err, bool* reused) {
     const std::shared_ptr<const Kept> kept = std::atomic_load(&kept_);
-    if (kept && kept->stamp == stamp) {
-        err = Error::None;
-        return kept->dir;
-    }
+    const bool hit = kept && kept->stamp == stamp;
+    if (reused) *reused = hit;
+    if (!hit) return reread(stamp, src, oemToAnsi, err);
+    err = Error::None;
+    return kept->dir;
+}
+
+std::shared_ptr<const CentralDir> DirCache::reread(const ArchiveStamp& stamp, ByteSource& src, const uint8_t* oemToAnsi,
+                                                   Error& err) {
     auto dir = std::make_shared<CentralDir>();
     err = readCentralDir(src, CodePage{stamp.codePage, oemToAnsi}, *dir);
     if (err != Error::None) return nullptr;
@@ -26,45 +31,25 @@ namespace {
 
 enum class Flow { Go, Stop };
 
-// Folders created for one entry; removed, deepest first and only when
-// empty, unless the entry succeeded.
-class FoldersMade {
-public:
-    explicit FoldersMade(JobHost& host) : host_(host) {}
-    ~FoldersMade() {
-        if (kept_) return;
-        for (auto it = paths.rbegin(); it != paths.rend(); ++it) host_.removeEmptyFolder(*it);
-    }
-    FoldersMade(const FoldersMade&) = delete;
-    FoldersMade& operator=(const FoldersMade&) = delete;
-    void keep() { kept_ = true; }
-
-    std::vector<std::string> paths;
-
-private:
-    JobHost& host_;
-    bool kept_ = false;
-};
-
 class Job {
 public:
-    Job(const JobOptions& o, JobHost& h) : opt_(o), host_(h) {}
+    Job(const JobOptions& o, JobHost& h, JobHoldings& held) : opt_(o), host_(h), held_(held) {}
 
     int run(DirCache& cache) {
         if (load(cache) == Flow::Go && announce() == Flow::Go) {
             for (uint32_t i : selected_)
-                if (extract(dir_->entries[i]) == Flow::Stop) return done_;
+                if (extract(dir_->entries[i]) == Flow::Stop) return held_.done;
         } else if (stopped_) {
-            return done_;
+            return held_.done;
         }
         endBatch();
-        return done_;
+        return held_.done;
     }
 
-    // The temporary file went with the unwinding; tell and end the batch.
+    // After the holdings were released; tell and end the batch.
     int outOfMemory() {
         if (!stopped_ && fail(Error::OutOfMemory, "") == Flow::Go) endBatch();
-        return done_;
+        return held_.done;
     }
 
 private:
@@ -80,20 +65,34 @@ private:
     // Stop: nothing to extract (reported unless the caller asked to stop).
     Flow load(DirCache& cache) {
         ArchiveStamp stamp;
-        src_ = host_.openArchive(opt_.archive, stamp);
-        if (!src_) {
+        held_.archive = host_.openArchive(opt_.archive, stamp);
+        if (!held_.archive) {
             fail(Error::ArchiveOpen, opt_.archive);
             return Flow::Stop;
         }
         stamp.codePage = opt_.codePage;
         Error err = Error::None;
-        dir_ = cache.get(stamp, *src_, host_.oemToAnsi(), err);
+        bool reused = false;
+        dir_ = cache.get(stamp, *held_.archive, host_.oemToAnsi(), err, &reused);
+        if (dir_) select();
+        if (dir_ && reused && !headersAgree()) {
+            selected_.clear();
+            unmatched_.clear();
+            dir_ = cache.reread(stamp, *held_.archive, host_.oemToAnsi(), err);
+            if (dir_) select();
+        }
         if (!dir_) {
             fail(err, opt_.archive);
             return Flow::Stop;
         }
-        select();
         return Flow::Go;
+    }
+
+    // A kept directory is used only where the archive's bytes still agree with it.
+    bool headersAgree() {
+        for (uint32_t i : selected_)
+            if (!localHeaderAgrees(*held_.archive, *dir_, dir_->entries[i])) return false;
+        return true;
     }
 
     // In archive order, each entry once. Named entries are looked up, not
@@ -143,7 +142,7 @@ private:
     Flow finish(Error e, const ZipEntry& entry) {
         if (stopped_) return Flow::Stop;
         if (e == Error::None) {
-            ++done_;
+            ++held_.done;
             return Flow::Go;
         }
         return fail(e, entry.name);
@@ -156,9 +155,11 @@ private:
         if (!targetPath(e.name, opt_.dirNames, target)) return fail(Error::UnsafeName, e.name);
         if (target.path.empty()) return finish(Error::None, e);
         if (target.folder) {
-            FoldersMade made(host_);
-            if (!host_.makeFolders(target.path, made.paths)) return fail(Error::Folder, e.name);
-            made.keep();
+            if (!host_.makeFolders(target.path, held_.folders)) {
+                dropFolders();
+                return fail(Error::Folder, e.name);
+            }
+            held_.folders.clear();  // kept
             return finish(Error::None, e);
         }
         if (Error err = checkSupported(e); err != Error::None) return fail(err, e.name);
@@ -167,7 +168,7 @@ private:
 
     Error decode(const ZipEntry& e, Sink* sink) {
         ProgressFn progress = [this](size_t n) { return say(ActProgress, 0, static_cast<int64_t>(n), "") == Flow::Go; };
-        DecodeResult r = decodeEntry(*src_, *dir_, e, opt_.password, sink, progress);
+        DecodeResult r = decodeEntry(*held_.archive, *dir_, e, opt_.password, sink, progress);
         return r.error;
     }
 
@@ -214,42 +215,69 @@ private:
         Target target = Target::Unknown;
         if (plan(e, path, go, target) == Flow::Stop) return Flow::Stop;
         if (!go) return Flow::Go;
-        FoldersMade made(host_);
         const size_t slash = path.rfind('/');
-        if (slash != std::string::npos && !host_.makeFolders(path.substr(0, slash), made.paths))
+        if (slash != std::string::npos && !host_.makeFolders(path.substr(0, slash), held_.folders)) {
+            dropFolders();
             return fail(Error::Folder, e.name);
+        }
         bool replace = false;
         Error err = Error::None;
-        std::unique_ptr<OutFile> out = open(path, target, replace, err);
-        if (!out) return fail(err, e.name);
-        err = decode(e, out.get());
-        if (err == Error::None && !stopped_) err = out->commit(replace, e.dosStamp());
-        out.reset();  // an uncommitted file goes before its folders
-        if (err == Error::None && !stopped_) made.keep();
+        held_.out = open(path, target, replace, err);
+        if (!held_.out) {
+            dropFolders();
+            return fail(err, e.name);
+        }
+        err = decode(e, held_.out.get());
+        if (err == Error::None && !stopped_) err = held_.out->commit(replace, e.dosStamp());
+        held_.out.reset();  // an uncommitted file goes before its folders
+        if (err == Error::None && !stopped_)
+            held_.folders.clear();  // kept
+        else
+            dropFolders();
         return finish(err, e);
     }
 
+    void dropFolders() { held_.dropFolders(host_); }
+
     const JobOptions& opt_;
     JobHost& host_;
-    std::unique_ptr<ByteSource> src_;
+    JobHoldings& held_;
     std::shared_ptr<const CentralDir> dir_;
     std::vector<uint32_t> selected_;
     std::vector<std::string> unmatched_;
-    int done_ = 0;
     bool stopped_ = false;
 };
 
 }  // namespace
 
-int runJob(const JobOptions& options, JobHost& host, DirCache& cache) {
-    Job job(options, host);
+void JobHoldings::dropFolders(JobHost& host) {
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) host.removeEmptyFolder(*it);
+    folders.clear();
+}
+
+void JobHoldings::release(JobHost& host) {
+    out.reset();
+    dropFolders(host);
+    archive.reset();
+}
+
+int runJob(const JobOptions& options, JobHost& host, DirCache& cache, JobHoldings& held) {
+    Job job(options, host, held);
+    bool outOfMemory = false;
     try {
-        return job.run(cache);
+        job.run(cache);
     } catch (const std::bad_alloc&) {
-        return job.outOfMemory();
+        outOfMemory = true;
     } catch (const std::length_error&) {  // a size beyond what a 32-bit process can hold
-        return job.outOfMemory();
+        outOfMemory = true;
     }
+    held.release(host);
+    return outOfMemory ? job.outOfMemory() : held.done;
+}
+
+int runJob(const JobOptions& options, JobHost& host, DirCache& cache) {
+    JobHoldings held;
+    return runJob(options, host, cache, held);
 }
 
 }  // namespace unz

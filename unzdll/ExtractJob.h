@@ -72,13 +72,20 @@ public:
     virtual std::unique_ptr<OutFile> createTemp(const std::string& path) = 0;
 };
 
-// Keeps the directory of the archive read last, while its stamp holds.
+// Keeps the directory of the archive read last, while its stamp holds. A
+// rewrite that keeps size and time slips past any stamp: the job checks the
+// local headers of the entries it uses against a kept directory and has it
+// read again when they disagree.
 // Safe for calls from several threads without a mutex of its own, so the
 // library needs no thread library beyond what Windows 95 offers.
 class DirCache {
 public:
+    // reused: whether the directory came from an earlier read.
     std::shared_ptr<const CentralDir> get(const ArchiveStamp& stamp, ByteSource& src, const uint8_t* oemToAnsi,
-                                          Error& err);
+                                          Error& err, bool* reused = nullptr);
+    // Reads the directory again and keeps the new one.
+    std::shared_ptr<const CentralDir> reread(const ArchiveStamp& stamp, ByteSource& src, const uint8_t* oemToAnsi,
+                                             Error& err);
 
 private:
     struct Kept {
@@ -88,7 +95,25 @@ private:
     std::shared_ptr<const Kept> kept_;  // read and replaced atomically
 };
 
+// What a job holds between its steps: the archive, the file being written
+// and the folders made for it. Kept outside the job's own frames, so that
+// after a fault that skipped their cleanup (a structured exception unwinds
+// no frame of ours) the library's export can still release it.
+struct JobHoldings {
+    std::unique_ptr<ByteSource> archive;
+    std::unique_ptr<OutFile> out;
+    std::vector<std::string> folders;  // made for the entry in work, parents first
+    int done = 0;                      // entries extracted (or tested) without error
+
+    // Removes the unfinished file, then the folders made for it that are
+    // empty, deepest first, and closes the archive.
+    void release(JobHost& host);
+    // The folders made for an entry that failed, deepest first, if empty.
+    void dropFolders(JobHost& host);
+};
+
 // Returns the number of entries extracted (or tested) without error.
 int runJob(const JobOptions& options, JobHost& host, DirCache& cache);
+int runJob(const JobOptions& options, JobHost& host, DirCache& cache, JobHoldings& held);
 
 }  // namespace unz

@@ -6,6 +6,7 @@
 #include "unzdll/ExtractJob.h"
 #include "unzdll/NewerApi.h"
 #include "unzdll/Win32Host.h"
+#include "base/SehGuard.h"
 
 namespace {
 
@@ -47,6 +48,52 @@ bool readOptions(const UnzExecStruct& rec, unz::JobOptions& opt) {
     return true;
 }
 
+// One UnzDllExec call. Everything it must release after a fault lives
+// here, outside the guarded frames.
+struct ExecCall {
+    UnzExecStruct* rec;
+    unz::Win32Host* host;
+    unz::JobOptions opt;
+    unz::JobHoldings held;
+};
+
+int32_t __stdcall runGuarded(void* arg) {
+    ExecCall& call = *static_cast<ExecCall*>(arg);
+    try {
+        if (!readOptions(*call.rec, call.opt)) {
+            if (!call.host->report(ActMessage, static_cast<int32_t>(unz::Error::BadRecord), 0,
+                                   unz::describe(unz::Error::BadRecord, "")))
+                call.host->report(ActBatchEnd, 0, 0, "");
+            return 0;
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return unz::runJob(call.opt, *call.host, cache(), call.held);
+}
+
+// After an overflow the guard page is gone: put one back, or the next
+// overflow ends the process.
+void afterFault(const GuardedCallResult& r) {
+    if (!r.returned && r.code == EXCEPTION_STACK_OVERFLOW) RestoreStackGuard();
+}
+
+// Told under a guard too: the callback may be what faulted. The code of
+// the exception goes with the message as its size.
+void tellFault(unz::Win32Host& host, uint32_t code) {
+    struct Told {
+        unz::Win32Host* host;
+        uint32_t code;
+        static int32_t __stdcall run(void* arg) {
+            const Told& t = *static_cast<Told*>(arg);
+            t.host->report(ActMessage, static_cast<int32_t>(unz::Error::Fault), t.code,
+                           unz::errorText(unz::Error::Fault));
+            return 0;
+        }
+    } told{&host, code};
+    afterFault(CallWithFrameHandler(&Told::run, &told));
+}
+
 }  // namespace
 
 extern "C" int32_t __stdcall GetUnzDllVersion() {
@@ -54,21 +101,21 @@ extern "C" int32_t __stdcall GetUnzDllVersion() {
 }
 
 // Extracts or tests the named entries of one archive into the current
-// folder; returns how many succeeded. Keeps nothing of the record.
+// folder; returns how many succeeded. Keeps nothing of the record. A fault
+// anywhere in the call (ours, or the caller's callback) ends it here: the
+// entry in work is undone, the archive closed, the fault reported.
 extern "C" int32_t __stdcall UnzDllExec(UnzExecStruct* rec) {
     if (!rec) return 0;
     unz::allowVectorCrc(unz::systemSavesVectors());
     unz::Win32Host host(rec->Head.Callback, rec->Head.Caller);
-    unz::JobOptions opt;
-    try {
-        if (!readOptions(*rec, opt)) {
-            if (!host.report(ActMessage, static_cast<int32_t>(unz::Error::BadRecord), 0,
-                             unz::describe(unz::Error::BadRecord, "")))
-                host.report(ActBatchEnd, 0, 0, "");
-            return 0;
-        }
-    } catch (const std::bad_alloc&) {
-        return 0;
+    ExecCall call{rec, &host, {}, {}};
+    const GuardedCallResult run = CallWithFrameHandler(&runGuarded, &call);
+    if (run.returned) {
+        if (host.callbackThrew()) tellFault(host, 0);
+        return run.value;
     }
-    return unz::runJob(opt, host, cache());
+    afterFault(run);
+    call.held.release(host);
+    tellFault(host, run.code);
+    return call.held.done;
 }

@@ -31,6 +31,7 @@ const ErrorRow kErrors[] = {
     {Error::OutOfMemory, "Out of memory"},
     {Error::BadRecord, "Bad parameter record"},
     {Error::Folder, "Cannot create folder"},
+    {Error::Fault, "Fault inside the library; the entry was not written"},
 };
 
 const char* const kNotes[] = {

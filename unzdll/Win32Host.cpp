@@ -1,5 +1,4 @@
 #include "unzdll/Win32Host.h"
-#include <atomic>
 #include <cstring>
 #include "base/Files.h"
 #include "base/Handles.h"
@@ -9,51 +8,24 @@
 namespace unz {
 namespace {
 
-// The archive read last, kept open between calls: callers extract one entry
-// per call, thousands of times, and every open walks the path and costs
-// several system calls. Others may still write, rename or delete it; each
-// call compares the stamp of the path with the kept one and opens the path
-// again when they differ, as the directory cache does.
-struct KeptArchive {
-    KernelHandle file;
-    ArchiveStamp stamp;
-};
-
-// One archive on the shelf; a call takes it off while it reads, so calls on
-// other threads never share its file position.
-class ArchiveShelf {
-public:
-    ~ArchiveShelf() { delete slot_.exchange(nullptr); }
-    std::unique_ptr<KeptArchive> take() { return std::unique_ptr<KeptArchive>(slot_.exchange(nullptr)); }
-    void put(std::unique_ptr<KeptArchive> archive) { delete slot_.exchange(archive.release()); }
-
-private:
-    std::atomic<KeptArchive*> slot_{nullptr};
-};
-
-ArchiveShelf shelf;  // closed when the library is unloaded
-
-// Windows 95, 98 and Me refuse to share deletion: an archive kept open there
-// would keep others from deleting it, so none is kept.
-bool keepsArchives() {
-    return IsWindowsNT();
+// Windows 95, 98 and Me know no shared deletion.
+DWORD archiveSharing() {
+    return IsWindowsNT() ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ | FILE_SHARE_WRITE;
 }
 
+// The archive, open for one call only: a handle kept between calls may
+// read a file that no longer is the one the path names.
 class FileSource : public ByteSource {
 public:
-    explicit FileSource(std::unique_ptr<KeptArchive> archive) : archive_(std::move(archive)) {}
-    ~FileSource() override {
-        if (keepsArchives()) shelf.put(std::move(archive_));
-    }
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
-    uint64_t size() const override { return archive_->stamp.size; }
+    FileSource(KernelHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
+    uint64_t size() const override { return size_; }
     bool read(uint64_t offset, void* buffer, size_t n) override {
-        return holds(offset, n) && ReadFileAt(archive_->file.get(), offset, buffer, n);
+        return holds(offset, n) && ReadFileAt(file_.get(), offset, buffer, n);
     }
 
 private:
-    std::unique_ptr<KeptArchive> archive_;
+    KernelHandle file_;
+    uint64_t size_;
 };
 
 WallTicks localTicks(const FILETIME& utc) {
@@ -166,28 +138,25 @@ std::string Win32Host::absolute(const std::string& path) const {
     return p;
 }
 
-// The stamp comes from the path's attributes: one look at the file system,
-// where querying the open handle costs several calls to the system each time.
+// The archive is opened for every call, so what is read is the file the
+// path names now; size and time come from that open file. The directory
+// cache keys on them and the job checks the entries it uses against the
+// file's own bytes (a file of the same size and time may have taken the
+// path's place). Asking the file for its volume and index as well would
+// cost a trip to the mount manager on every call under Wine.
 std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, ArchiveStamp& stamp) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!fileAttributes(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
-    char full[MAX_PATH * 2];
-    const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    stamp.path.assign(full, n > 0 && n < sizeof full ? n : 0);
-    for (char& c : stamp.path)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    stamp.size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-    stamp.modified =
-        static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
-    std::unique_ptr<KeptArchive> kept = shelf.take();
-    if (!kept || stamp.path.empty() || !kept->stamp.sameFile(stamp)) {
-        kept.reset();  // before the open: it may be the same file, changed
-        const DWORD share = keepsArchives() ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
-        KernelHandle h = OpenFileForReading(path, share);
-        if (!h) return nullptr;
-        kept.reset(new KeptArchive{std::move(h), stamp});
-    }
-    return std::make_unique<FileSource>(std::move(kept));
+    KernelHandle h = OpenFileForReading(path, archiveSharing());
+    if (!h) return nullptr;
+    DWORD high = 0;
+    SetLastError(NO_ERROR);
+    const DWORD low = GetFileSize(h.get(), &high);
+    FILETIME written;
+    if ((low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || !GetFileTime(h.get(), nullptr, nullptr, &written))
+        return nullptr;
+    stamp.path = path;  // as given: the entries' check covers a relative path read from elsewhere
+    stamp.size = static_cast<uint64_t>(high) << 32 | low;
+    stamp.modified = static_cast<uint64_t>(written.dwHighDateTime) << 32 | written.dwLowDateTime;
+    return std::make_unique<FileSource>(std::move(h), stamp.size);
 }
 
 const uint8_t* Win32Host::oemToAnsi() const {
@@ -204,7 +173,20 @@ bool Win32Host::report(int32_t action, int32_t code, int64_t size, const std::st
     rec.Size = static_cast<int32_t>(size);
     const size_t n = text.size() < sizeof rec.Text ? text.size() : sizeof rec.Text - 1;
     std::memcpy(rec.Text, text.data(), n);
+#ifdef _WIN64
+    // A C++ exception from the caller's callback must not unwind our
+    // frames: it stops the job, which ends the entry in its own way. (On
+    // i686 each module's unwinder knows only its own frames: a C++
+    // exception of another module cannot reach ours.)
+    try {
+        return callback_(&rec) != 0;
+    } catch (...) {
+        callbackThrew_ = true;
+        return true;
+    }
+#else
     return callback_(&rec) != 0;
+#endif
 }
 
 TargetInfo Win32Host::probe(const std::string& path) {

@@ -20,12 +20,16 @@ public:
     std::unique_ptr<OutFile> createNew(const std::string& path, bool& exists) override;
     std::unique_ptr<OutFile> createTemp(const std::string& path) override;
 
+    // Whether the callback threw during the call (the job was stopped then).
+    bool callbackThrew() const { return callbackThrew_; }
+
 private:
     std::string absolute(const std::string& path) const;
 
     ZCallbackFunc callback_;
     void* caller_;
     std::string base_;  // the current folder when the call began, ending in "\"
+    bool callbackThrew_ = false;
 };
 
 }  // namespace unz

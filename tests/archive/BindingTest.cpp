@@ -254,34 +254,49 @@ TEST_F(Binding, UnattendedSuppressesTheBoxesButNotTheEvents) {
 
 namespace {
 
-// A report that raises while a new library is bound must not leave the
-// addresses of a library already unloaded behind.
-TEST_F(Binding, ARaisingReportLeavesNoAddressOfAnUnloadedLibrary) {
+// A report that raises while a new library is bound must neither leave the
+// addresses of a library already unloaded behind nor a loaded library
+// without its own, and the reports after it are still made.
+TEST_F(Binding, ARaisingReportLeavesTheNewLibraryUsable) {
     zip.SetDLLDirectory(kReal);
     zip.Load_Unz_Dll();
     ASSERT_NE(zip.UnzDllExecEntry(), nullptr);
     zip.Unload_Unz_Dll();
 
-    zip.Trace = true;  // 10701 comes before the entry points are looked up
-    zip.OnMessage = [](TObject*, int, const String&) { throw Exception("from a handler"); };
+    zip.Trace = true;
+    std::vector<int> seen;
+    zip.OnMessage = [this, &seen](TObject*, int, const String&) {
+        seen.push_back(zip.ErrCode());
+        throw Exception("from a handler");
+    };
     zip.SetDLLDirectory(kNoVersion);
     zip.Load_Unz_Dll();
     ASSERT_TRUE(zip.UnzDllLoaded());
-    EXPECT_EQ(zip.UnzDllExecEntry(), nullptr);
-    ASSERT_EQ(zip.ErrCode(), 10701);
+    EXPECT_NE(zip.UnzDllExecEntry(), nullptr);
+    EXPECT_EQ(seen, (std::vector<int>{10701, 10703}));
+    EXPECT_EQ(zip.ErrCode(), 10703);
     EXPECT_EQ(zip.GetUnzVers(), 0);  // the old version entry would run freed code
+    zip.Unload_Unz_Dll();
 
-    // Extract finds nothing to call and reports nothing more.
-    ts::TempDir dir("stale");
+    // Raising at "UNZDLL Loaded!", then a good library: it extracts.
+    seen.clear();
+    zip.SetDLLDirectory(kReal);
+    zip.Load_Unz_Dll();
+    EXPECT_EQ(seen, std::vector<int>{10701});
+    ts::TempDir dir("raised");
     std::string archive = dir / "one.zip";
     zipwrite::save(archive, zipwrite::build(fx::Plain(1)));
     zip.OnMessage = nullptr;
     zip.Trace = false;
     zip.SetFileName(archive);
+    zip.ExtrBaseDir = dir.Path();
     zip.FSpecArgs()->Add("a.txt");
     zip.Extract();
-    EXPECT_EQ(zip.SuccessCount(), 0);
+    EXPECT_EQ(zip.SuccessCount(), 1) << zip.Message();
     EXPECT_EQ(zip.ErrCode(), 0);
+    EXPECT_EQ(ts::ReadFile(dir / "a.txt"), "content of a");
+    zip.Unload_Unz_Dll();
+    SetCurrentDirectoryA(cwd_);
 }
 
 }  // namespace

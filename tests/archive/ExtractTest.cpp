@@ -18,6 +18,28 @@ namespace {
 std::function<int32_t()> versionHook;
 std::function<int32_t(void*)> execHook;
 
+// Read from a variable so that the compiler cannot see the null write.
+volatile uintptr_t nowhere = 0;
+uintptr_t HandlerNowhere() {
+    return nowhere;
+}
+
+// Each level keeps a page of stack alive until the level below returns,
+// which it never does: runaway recursion on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+__attribute__((noinline)) int Recurse(volatile char* above) {
+    volatile char page[4096];
+    page[0] = above[0];
+    return Recurse(page) + page[1];
+}
+#pragma GCC diagnostic pop
+
+void HandlerRecurse() {
+    volatile char top = 0;
+    Recurse(&top);
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int32_t DoubleVersion() {
@@ -506,25 +528,56 @@ TEST_F(ExtractTest, ExceptionsTheLibraryHandlesStayItsOwn) {
     EXPECT_EQ(messages, (std::vector<Report>{{0, "probed", 0}}));
 }
 
+// The alloca pattern: a probe far below the stack, under the library's own
+// frame handler, which handles the overflow. Its result is its own.
+TEST_F(ExtractTest, AStackProbeTheLibraryHandlesStaysItsOwn) {
+    onExec = [](void*) { return DoubleProbe; };
+    std::vector<Report> messages;
+    RecordMessages(zip, messages);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Names({"raw.bin"});
+        zip.Extract();
+        EXPECT_EQ(zip.SuccessCount(), 7);
+        EXPECT_EQ(zip.ErrCode(), 0);
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
+// Whatever escapes an event handler, C++ exception or structured one, stops
+// in the callback: the library gets the answer 1 and returns in its own way.
 TEST_F(ExtractTest, HandlerExceptionStopsTheLibrary) {
-    int events = 0;
-    zip.OnProgress = [&](TObject*, ProgressType, const String&, long) {
-        ++events;
-        throw std::runtime_error("handler failed");
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
     };
-    std::vector<int32_t> answers;
-    onExec = [&](void* params) {
-        answers.push_back(CallBack(params, ActTotalFiles, 0, 1));
-        answers.push_back(CallBack(params, ActFileBegin, 0, 1, "raw.bin"));
-        return 1;
+    const std::vector<Case> cases = {
+        {"C++ exception", [] { throw std::runtime_error("handler failed"); }},
+        {"null write", [] { *reinterpret_cast<volatile int*>(HandlerNowhere()) = 1; }},
+        {"software exception", [] { RaiseException(0xE0000004, 0, 0, nullptr); }},
+        {"stack overflow", [] { HandlerRecurse(); }},
     };
-    Names({"raw.bin"});
-    zip.Extract();
-    EXPECT_EQ(answers, (std::vector<int32_t>{1, 1}));
-    EXPECT_EQ(events, 1);  // no more events once it failed
-    EXPECT_EQ(zip.ErrCode(), 10501);
-    EXPECT_EQ(zip.SuccessCount(), 0);
-    EXPECT_FALSE(zip.Busy);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int events = 0;
+        zip.OnProgress = [&](TObject*, ProgressType, const String&, long) {
+            ++events;
+            c.fail();
+        };
+        std::vector<int32_t> answers;
+        onExec = [&](void* params) {
+            answers.push_back(CallBack(params, ActTotalFiles, 0, 1));
+            answers.push_back(CallBack(params, ActFileBegin, 0, 1, "raw.bin"));
+            return 1;
+        };
+        Names({"raw.bin"});
+        zip.Extract();
+        EXPECT_EQ(answers, (std::vector<int32_t>{1, 1}));
+        EXPECT_EQ(events, 1);  // no more events once it failed
+        EXPECT_EQ(zip.ErrCode(), 10501);
+        EXPECT_EQ(zip.SuccessCount(), 0);
+        EXPECT_FALSE(zip.Busy);
+    }
 }
 
 TEST_F(ExtractTest, UnattendedEncryptedWithoutPassword) {
@@ -649,6 +702,90 @@ TEST(ExtractReal, SpannedSetThroughOurLibrary) {
         SetCurrentDirectoryA(start);
         zip.Unload_Unz_Dll();
     }
+}
+
+namespace {
+
+bool OpenedAlone(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+}  // namespace
+
+// An OnProgress handler that fails at the second 1 MiB report of an 8 MiB
+// entry, in every way a handler can: the failure stops in the callback, the
+// library ends the entry in its own way (no file, no temporary, an existing
+// file intact, nothing left open), 10501 is reported, and the next Extract
+// of the entry writes it.
+TEST(ExtractReal, AFailingEventHandlerLeavesNoTrace) {
+    ts::TempDir dir("fault");
+    const std::string body = fx::Text(8 << 20, 'f');
+    zipwrite::Archive a;
+    a.entries.push_back(zipwrite::file("big.scr", body, zipwrite::kStored));
+    const std::string archive = dir / "big.zip";
+    zipwrite::save(archive, zipwrite::build(a));
+    char start[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, start);
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        bool overflow;
+    };
+    const std::vector<Case> cases = {
+        {"null write", [] { *reinterpret_cast<volatile int*>(HandlerNowhere()) = 1; }, false},
+        {"software exception", [] { RaiseException(0xE0000003, 0, 0, nullptr); }, false},
+        {"C++ exception", [] { throw std::runtime_error("handler"); }, false},
+        {"stack overflow", HandlerRecurse, true},
+        {"stack overflow again", HandlerRecurse, true},
+    };
+    for (bool oldSystem : {false, true}) {
+        PretendOldWindows(oldSystem);
+        for (const Case& c : cases) {
+            // Without vectored handlers Wine leaves no stack to run a frame handler in.
+            if (oldSystem && c.overflow) continue;
+            for (bool existing : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (existing ? ", existing file" : ", new file") +
+                             (oldSystem ? ", as on a system without vectored handlers" : ""));
+                ts::TempDir target("target");
+                if (existing) ts::WriteFile(target / "big.scr", "old");
+                TestZip zip;
+                zip.Unattended = true;
+                zip.SetDLLDirectory(ts::ThisExeDir() + "\\real");
+                zip.SetFileName(archive);
+                zip.ExtrBaseDir = target.Path();
+                zip.ExtrOptions = ExtrOpts{ExtrOverWrite};
+                int advances = 0;
+                zip.OnProgress = [&](TObject*, ProgressType kind, const String&, long) {
+                    if (kind == ProgAdvance && ++advances == 2) c.fail();
+                };
+                zip.FSpecArgs()->Add("big.scr");
+                zip.Extract();
+                EXPECT_EQ(zip.ErrCode(), 10501);
+                EXPECT_EQ(zip.SuccessCount(), 0);
+                EXPECT_FALSE(zip.Busy);
+                std::vector<std::string> left;
+                for (const std::string& n : fx::FilesLike(target.Path(), "*"))
+                    if (n != "." && n != "..") left.push_back(n);
+                EXPECT_EQ(left, existing ? std::vector<std::string>{"big.scr"} : std::vector<std::string>{});
+                if (existing) {
+                    EXPECT_EQ(ts::ReadFile(target / "big.scr"), "old");
+                    EXPECT_TRUE(OpenedAlone(target / "big.scr"));
+                }
+                EXPECT_TRUE(OpenedAlone(archive));
+
+                zip.OnProgress = nullptr;
+                zip.FSpecArgs()->Add("big.scr");
+                zip.Extract();
+                EXPECT_EQ(zip.SuccessCount(), 1) << zip.Message();
+                EXPECT_EQ(ts::ReadFile(target / "big.scr"), body);
+                SetCurrentDirectoryA(start);
+            }
+        }
+    }
+    PretendOldWindows(false);
 }
 
 TEST(Password, UnattendedGivesNoBox) {

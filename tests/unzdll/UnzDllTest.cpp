@@ -618,18 +618,72 @@ TEST(UnzDll, StopsAtOnceWhenTheCallbackAnswersOne) {
     }
 }
 
-// The component lets an exception of its event handlers leave the callback
-// and catches it around UnzDllExec; the library must clean up on the way.
-TEST(UnzDll, LetsAnExceptionFromTheCallbackPassAndCleansUp) {
+// Whether no handle is open on the file: it opens without any sharing.
+bool openedAlone(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
+// A fault in the caller's callback, or an exception from it, at the second
+// progress report of an 8 MiB entry: the library undoes the entry (no file,
+// no temporary, an existing file intact), closes what it opened, says so,
+// and the next call extracts the entry.
+TEST(UnzDll, AFaultInTheCallbackUndoesTheEntry) {
     Scratch s;
     Archive a;
-    a.entries = {zipwrite::file("big.txt", text(300000))};
+    const std::string body = text(8 << 20, 5);
+    a.entries = {zipwrite::file("big.bin", body, zipwrite::kStored)};
+    const std::string zip = s.save("big.zip", a);
+    using Fault = Call::Fault;
+    const struct {
+        const char* what;
+        Fault fault;
+    } faults[] = {{"null write", Fault::NullWrite},
+                  {"software exception", Fault::Raise},
+                  {"stack overflow", Fault::Overflow},
+                  {"stack overflow again", Fault::Overflow}};
+    for (const auto& f : faults) {
+        for (bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(f.what) + (existing ? ", existing file" : ", new file"));
+            Scratch t;
+            if (existing) writeFile(t.out() + "big.bin", "old");
+            Call call;
+            call.archive = zip;
+            call.overwrite = true;
+            call.fault = f.fault;
+            call.faultAt = 2;
+            EXPECT_EQ(call.run(), 0);
+            EXPECT_EQ(call.codes(), std::vector<int32_t>{code(Error::Fault)});
+            EXPECT_EQ(t.listOut(), existing ? Names{"big.bin"} : Names{});
+            if (existing) {
+                EXPECT_EQ(contentOf(t.out() + "big.bin"), "old");
+            }
+            EXPECT_TRUE(openedAlone(zip));
+
+            call.fault = Fault::None;
+            EXPECT_EQ(call.run(), 1);
+            EXPECT_EQ(contentOf(t.out() + "big.bin"), body);
+        }
+    }
+}
+
+// A C++ exception from the callback stops the job the same way. (On i686
+// each module's own unwinder knows only its own frames, so there the
+// exception cannot even reach the library's frames.)
+TEST(UnzDll, StopsAnExceptionFromTheCallbackAndCleansUp) {
+    Scratch s;
+    Archive a;
+    a.entries = {zipwrite::file("big.txt", text(3000000))};
     Call call;
     call.archive = s.save("x.zip", a);
-    call.throwOnAction = ActProgress;
-    EXPECT_THROW(call.run(), std::runtime_error);
+    call.fault = Call::Fault::Throw;
+    call.faultAt = 2;
+    EXPECT_EQ(call.run(), 0);
+    EXPECT_EQ(call.codes(), std::vector<int32_t>{code(Error::Fault)});
     EXPECT_TRUE(s.listOut().empty());
-    call.throwOnAction = -1;
+    call.fault = Call::Fault::None;
     EXPECT_EQ(call.run(), 1);  // nothing stuck: the next call works
 }
 
@@ -653,8 +707,8 @@ TEST(UnzDll, RereadsAnArchiveThatChangedBetweenCalls) {
     }
 }
 
-// The library keeps the archive read last open between calls; its owner
-// must still be able to rename and delete it (and write it anew: above).
+// The library keeps no archive open between calls; its owner can rename
+// and delete it (and write it anew: above).
 TEST(UnzDll, LeavesTheArchiveReadLastToItsOwner) {
     Scratch s;
     Archive one, two;
@@ -680,6 +734,40 @@ TEST(UnzDll, LeavesTheArchiveReadLastToItsOwner) {
     ASSERT_TRUE(DeleteFileA(moved.c_str())) << GetLastError();
     ASSERT_EQ(run(other).result, 1);
     EXPECT_FALSE(ts::FileExists(moved));
+}
+
+// What the path names now is what is read: an archive put in the place of
+// another of the same size and time (a save by rename on FAT's 2-second
+// times, a delete and create), or rewritten in place keeping both.
+TEST(UnzDll, ReadsTheArchiveThePathNamesNow) {
+    Scratch s;
+    const std::string zip = s.root() + "arch.zip", away = s.root() + "away.zip";
+    const uint64_t ticks = 130000000000000000ull;
+    auto put = [&](const char* body) {
+        Archive a;
+        a.entries = {at(zipwrite::file("a.txt", body, zipwrite::kStored), kOld), zipwrite::file("b.txt", "bee")};
+        zipwrite::save(zip, zipwrite::build(a));
+        setFileTicks(zip, ticks);
+    };
+    auto extract = [&] {
+        Call call;
+        call.archive = zip;
+        call.names = {"a.txt"};
+        call.overwrite = true;
+        EXPECT_EQ(call.run(), 1);
+        EXPECT_TRUE(call.codes().empty());
+        return contentOf(s.out() + "a.txt");
+    };
+    put("first");
+    EXPECT_EQ(extract(), "first");
+    ASSERT_TRUE(MoveFileA(zip.c_str(), away.c_str())) << GetLastError();
+    put("other");
+    EXPECT_EQ(extract(), "other");
+    put("third");  // the same file, truncated and written again
+    EXPECT_EQ(extract(), "third");
+    ASSERT_TRUE(DeleteFileA(zip.c_str()));
+    put("final");
+    EXPECT_EQ(extract(), "final");
 }
 
 TEST(UnzDll, ReadsArchivesBehindAPrefix) {

@@ -26,9 +26,12 @@ struct Call {
     bool test = false, dirNames = false, overwrite = false, freshen = false, update = false;
     uint16_t codePage = UnzCodePageAuto;
     bool longLayout = false;
-    int stopAt = -1;             // answer 1 to callback number stopAt (0-based)
-    int32_t stopOnAction = -1;   // answer 1 to the first callback with this action
-    int32_t throwOnAction = -1;  // throw std::runtime_error from the callback instead
+    int stopAt = -1;            // answer 1 to callback number stopAt (0-based)
+    int32_t stopOnAction = -1;  // answer 1 to the first callback with this action
+    // Fail inside the callback at its faultAt-th call (1-based) with faultOnAction.
+    enum class Fault { None, Throw, NullWrite, Raise, Overflow } fault = Fault::None;
+    int32_t faultOnAction = ActProgress;
+    int faultAt = 1;
 
     std::vector<Callback> seen;
     int32_t result = 0;

@@ -2,6 +2,8 @@
 // test program exports, and it fails when told to.
 #include <windows.h>
 
+#include "base/LateCalls.h"
+#include "base/SehGuard.h"
 #include "tests/archive/doubles/DoubleHooks.h"
 
 namespace {
@@ -25,6 +27,25 @@ __attribute__((noinline)) int Recurse(volatile char* above) {
 }
 #pragma GCC diagnostic pop
 
+// Asks for far more stack than there is, as alloca does: the probe
+// touches page after page below a stack pointer that has room to spare.
+__attribute__((noinline)) int32_t __stdcall Probe(void*) {
+    volatile char* p = static_cast<volatile char*>(__builtin_alloca(256 << 20));
+    p[0] = 1;
+    return p[0];
+}
+
+// The probe under a frame handler of this library alone (no vectored one),
+// which takes the overflow and puts the guard page back.
+int32_t ProbeStack() {
+    PretendOldWindows(true);
+    const GuardedCallResult r = CallWithFrameHandler(&Probe, nullptr);
+    PretendOldWindows(false);
+    if (r.returned || r.code != EXCEPTION_STACK_OVERFLOW) return -1;
+    RestoreStackGuard();
+    return 7;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int32_t __stdcall GetUnzDllVersion() {
@@ -37,6 +58,7 @@ extern "C" __declspec(dllexport) int32_t __stdcall UnzDllExec(void* params) {
     int32_t result = hook ? hook(params) : 0;
     if (result == DoubleFault) *reinterpret_cast<volatile int*>(nowhere) = 1;
     if (result == DoubleRaise) RaiseException(DoubleRaiseCode, 0, 0, nullptr);
+    if (result == DoubleProbe) result = ProbeStack();
     if (result == DoubleOverflow) {
         volatile char start = 0;
         result = Recurse(&start);
