@@ -8,7 +8,7 @@
 
 namespace unz {
 
-std::shared_ptr<const CentralDir> DirCache::get(const ArchiveStamp& stamp, ByteSource& src, const uint8_t* oemToAnsi,
+std::shared_ptr<const CentralDir> DirCache::get(const ArchiveStamp& stamp, ByteSource& src, const Charsets* charsets,
                                                 Error& err) {
     const std::shared_ptr<const Kept> kept = std::atomic_load(&kept_);
     if (kept && kept->stamp == stamp) {
@@ -16,7 +16,7 @@ std::shared_ptr<const CentralDir> DirCache::get(const ArchiveStamp& stamp, ByteS
         return kept->dir;
     }
     auto dir = std::make_shared<CentralDir>();
-    err = readCentralDir(src, CodePage{stamp.codePage, oemToAnsi}, *dir);
+    err = readCentralDir(src, CodePage{stamp.codePage, charsets}, *dir);
     if (err != Error::None) return nullptr;
     std::atomic_store(&kept_, std::shared_ptr<const Kept>(std::make_shared<Kept>(Kept{stamp, dir})));
     return dir;
@@ -87,7 +87,7 @@ private:
         }
         stamp.codePage = opt_.codePage;
         Error err = Error::None;
-        dir_ = cache.get(stamp, *src_, host_.oemToAnsi(), err);
+        dir_ = cache.get(stamp, *src_, host_.charsets(), err);
         if (!dir_) {
             fail(err, opt_.archive);
             return Flow::Stop;
@@ -152,8 +152,9 @@ private:
     Flow extract(const ZipEntry& e) {
         if (say(ActFileBegin, 0, clamp(e.size), e.name) == Flow::Stop) return Flow::Stop;
         if (opt_.test) return finish(e.folder() ? Error::None : decode(e, nullptr), e);
+        if (e.unfitName) return fail(Error::NameCodePage, e.name);
         TargetPath target;
-        if (!targetPath(e.name, opt_.dirNames, target)) return fail(Error::UnsafeName, e.name);
+        if (!targetPath(e.target(), opt_.dirNames, target)) return fail(Error::UnsafeName, e.name);
         if (target.path.empty()) return finish(Error::None, e);
         if (target.folder) {
             FoldersMade made(host_);

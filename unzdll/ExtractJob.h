@@ -55,8 +55,8 @@ class JobHost {
 public:
     virtual ~JobHost() = default;
     virtual std::unique_ptr<ByteSource> openArchive(const std::string& path, ArchiveStamp& stamp) = 0;
-    // 256-byte OEM to ANSI table, or null to leave names alone.
-    virtual const uint8_t* oemToAnsi() const { return nullptr; }
+    // Conversions of names, or null to leave names alone.
+    virtual const Charsets* charsets() const { return nullptr; }
     // One callback; true when the caller asks to stop.
     virtual bool report(int32_t action, int32_t code, int64_t size, const std::string& text) = 0;
     virtual TargetInfo probe(const std::string& path) = 0;
@@ -77,7 +77,7 @@ public:
 // library needs no thread library beyond what Windows 95 offers.
 class DirCache {
 public:
-    std::shared_ptr<const CentralDir> get(const ArchiveStamp& stamp, ByteSource& src, const uint8_t* oemToAnsi,
+    std::shared_ptr<const CentralDir> get(const ArchiveStamp& stamp, ByteSource& src, const Charsets* charsets,
                                           Error& err);
 
 private:

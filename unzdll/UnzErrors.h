@@ -29,6 +29,7 @@ enum class Error : int32_t {
     OutOfMemory = 19,
     BadRecord = 20,
     Folder = 21,
+    NameCodePage = 22,
 };
 
 // Notes: reports that are no problem, sent with ErrorCode 0.

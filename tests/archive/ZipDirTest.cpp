@@ -35,7 +35,7 @@ int ListBytes(const Bytes& b, ZipDirList& out) {
             LocateCentralDirectory(raw, s.zipEndOffset - s.record.CommentLength - ZipEndSize, s.record);
         if (!src.Seek(dir.foundStart)) return ZM_ListSeekError;
         OneVolume hooks;
-        ReadCentralDirectory(src, static_cast<unsigned>(dir.totalEntries), out, hooks);
+        ReadCentralDirectory(src, DirectoryCount{dir.totalEntries, dir.centralSize, dir.zip64}, out, hooks);
         return 0;
     } catch (const ZipFormatError& e) {
         return e.Id;
@@ -87,13 +87,19 @@ TEST(EndRecord, CommentEndsAtItsFirstZeroByte) {
     EXPECT_EQ(s.commentRaw, "before");
 }
 
-TEST(EndRecord, TheRecordNearestTheEndWins) {
+TEST(EndRecord, TheLastRecordWhoseDirectoryIsFoundWins) {
     zipwrite::Archive a = fx::Plain(2);
     Bytes inner = zipwrite::build(fx::Plain(5));
-    // A second, later end record (of a 5-entry archive) followed by 4 bytes.
+    // A second, later end record (of a 5-entry archive) followed by 4 bytes:
+    // nothing before it is a directory of its.
     a.trailing.assign(inner.end() - ZipEndSize, inner.end());
     a.trailing.insert(a.trailing.end(), {1, 2, 3, 4});
     ZipEndSearch s = Find(zipwrite::build(a));
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(s.record.TotalEntries, 2);
+    // A whole archive appended: its record is the last whose directory is found.
+    a.trailing = inner;
+    s = Find(zipwrite::build(a));
     ASSERT_TRUE(s.found);
     EXPECT_EQ(s.record.TotalEntries, 5);
 }
@@ -336,7 +342,7 @@ TEST(CentralDirectory, AShortHeaderIsReadAgainFromTheNextVolume) {
     BufferedSource src(vols, 16);
     vols.buffered = &src;
     ZipDirList list;
-    ReadCentralDirectory(src, 3, list, vols);
+    ReadCentralDirectory(src, DirectoryCount{3, end - layout.centralHeaders[0].offset, false}, list, vols);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[1]->FileName, "b.txt");
     EXPECT_EQ(list[2]->FileName, "c.txt");
