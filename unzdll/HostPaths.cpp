@@ -28,8 +28,14 @@ std::string fromWide(const wchar_t* w, size_t n, UINT codePage) {
     return s;
 }
 
+// Without the "\\?\" form, which no other part of the library takes, the
+// system's names end at MAX_PATH, as the A calls' do; Wine alone would take
+// more. An empty name fails every call.
 std::wstring wide(const std::string& utf8) {
-    return toWide(utf8, CP_UTF8);
+    std::wstring w = toWide(utf8, CP_UTF8);
+    if (w.size() < MAX_PATH) return w;
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return std::wstring();
 }
 
 const wchar_t* chars(const std::u16string& s) {

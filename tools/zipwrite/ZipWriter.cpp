@@ -97,7 +97,7 @@ Prepared prepare(const Entry& e, std::uint32_t seed) {
     const std::uint32_t realCrc = crc32(e.data);
     if (e.method == kStored)
         p.stored = e.data;
-    else if (e.method == kDeflated)
+    else if (e.method == kDeflated && e.raw.empty())
         p.stored = deflateRaw(e.data, e.level);
     else
         p.stored = e.raw;

@@ -56,7 +56,7 @@ struct Entry {
     std::string name;                  // stored as given: any bytes, "/" or "\" untouched
     Bytes data;                        // uncompressed content
     std::uint16_t method = kDeflated;  // 0 stored, 8 deflated (raw zlib), else `raw` is stored
-    Bytes raw;                         // compressed bytes for methods other than 0 and 8
+    Bytes raw;                         // compressed bytes for methods other than 0, and for 8 when given
     int level = 9;                     // zlib level for method 8
     DosTime modified;
     std::uint8_t host = kHostDos;
