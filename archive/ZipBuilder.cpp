@@ -87,11 +87,11 @@ public:
     }
     void Convert(String& text) override { zip_.ConvertOem2Iso(text); }
     // The ANSI code page's best fit, as the library reports such names.
-    void ConvertUnicode(const std::u16string& wide, String& text) override {
-        const auto* w = reinterpret_cast<const wchar_t*>(wide.c_str());
-        const int n = WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-        text.assign(n > 0 ? n : 0, '\0');
-        if (n > 0) WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(wide.size()), &text[0], n, nullptr, nullptr);
+    void ConvertUnicode(const uint16_t* wide, size_t length, String& text) override {
+        const auto* w = reinterpret_cast<const wchar_t*>(wide);
+        const int n = static_cast<int>(length);
+        text.assign(n * 2, '\0');
+        text.resize(n ? WideCharToMultiByte(CP_ACP, 0, w, n, &text[0], n * 2, nullptr, nullptr) : 0);
     }
 
 private:

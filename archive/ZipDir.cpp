@@ -101,13 +101,23 @@ bool DirectoryFound(ByteSource& src, int64_t recordPos, const ZipEndOfCentral& r
     }
 }
 
-// Of the records at hits (buffer positions, ascending), the chosen one.
-size_t ChooseRecord(ByteSource& src, const std::vector<uint8_t>& buf, int64_t bufPos, const std::vector<size_t>& hits) {
-    size_t chosen = hits.back();
-    if (hits.size() == 1) return chosen;
+// The next end signature in buf at p or after it; false when there is none.
+bool NextRecord(const std::vector<uint8_t>& buf, size_t& p) {
+    for (; p + ZipEndSize <= buf.size(); ++p)
+        if (StartsWithSignature(&buf[p], buf.size() - p, ZipEndSig)) return true;
+    return false;
+}
+
+// Of several records in buf (which starts at bufPos), the last whose
+// directory is found, unless another such record's comment holds it; none
+// found: the last. False when there is no record.
+bool ChooseRecord(ByteSource& src, const std::vector<uint8_t>& buf, int64_t bufPos, size_t& chosen) {
+    size_t p = 0, count = 0;
+    for (; NextRecord(buf, p); ++p, ++count) chosen = p;
+    if (count < 2) return count == 1;
     bool any = false, exact = false;
     size_t coveredTo = 0;
-    for (size_t p : hits) {
+    for (p = 0; NextRecord(buf, p); ++p) {
         ZipEndOfCentral r;
         if ((any && p < coveredTo) || !ParseEndRecord(&buf[p], buf.size() - p, r) ||
             !DirectoryFound(src, bufPos + static_cast<int64_t>(p), r, exact))
@@ -116,7 +126,7 @@ size_t ChooseRecord(ByteSource& src, const std::vector<uint8_t>& buf, int64_t bu
         any = true;
         coveredTo = p + ZipEndSize + r.CommentLength;
     }
-    return chosen;
+    return true;
 }
 
 }  // namespace
@@ -143,11 +153,9 @@ ZipEndSearch FindEndRecord(ByteSource& src) {
     if (!src.Seek(size - n)) throw ZipFormatError(ZM_SeekError);
     if (static_cast<int64_t>(src.Read(buf.data(), buf.size())) != n) throw ZipFormatError(ZM_EndReadError);
 
-    std::vector<size_t> hits;
-    for (int64_t p = 0; p + ZipEndSize <= n; ++p)
-        if (StartsWithSignature(&buf[p], static_cast<size_t>(n - p), ZipEndSig)) hits.push_back(static_cast<size_t>(p));
-    if (hits.empty()) return s;
-    const int64_t p = static_cast<int64_t>(ChooseRecord(src, buf, size - n, hits));
+    size_t chosen = 0;
+    if (!ChooseRecord(src, buf, size - n, chosen)) return s;
+    const int64_t p = static_cast<int64_t>(chosen);
     const size_t rest = static_cast<size_t>(n - p);
     s.found = ParseEndRecord(&buf[p], rest, s.record);
     int64_t commentAt = p + ZipEndSize;
@@ -191,10 +199,10 @@ bool CentralHeaderNext(ByteSource& src) {
 }
 
 // The extra field, as far as the source holds it; the source is left after it.
-std::vector<uint8_t> ReadExtra(ByteSource& src, uint16_t len) {
+String ReadExtra(ByteSource& src, uint16_t len) {
     const int64_t at = src.Position();
-    std::vector<uint8_t> extra(len);
-    extra.resize(src.Read(extra.data(), len));
+    String extra(len, '\0');
+    extra.resize(src.Read(&extra[0], len));
     if (!src.Seek(at + len)) throw ZipFormatError(ZM_ListSeekError);
     return extra;
 }
@@ -202,9 +210,10 @@ std::vector<uint8_t> ReadExtra(ByteSource& src, uint16_t len) {
 // A name or comment given in UTF-8 takes the Unicode conversion, any other
 // the code page's.
 void ConvertText(String& text, bool utf8, CentralDirHooks& hooks) {
-    std::u16string wide;
-    if (utf8 && zipname::utf8ToUtf16(text, wide))
-        hooks.ConvertUnicode(wide, text);
+    std::vector<uint16_t> wide(utf8 ? text.size() + 1 : 0);
+    const long n = utf8 ? zipname::utf8ToUtf16(text, wide.data()) : -1;
+    if (n >= 0)
+        hooks.ConvertUnicode(wide.data(), static_cast<size_t>(n), text);
     else
         hooks.Convert(text);
 }
@@ -221,9 +230,10 @@ void ReadCentralDirectory(ByteSource& src, const DirectoryCount& count, ZipDirLi
             throw ZipFormatError(ZM_CentralSigError);
         String raw(fields.FileNameLength, '\0');
         if (src.Read(&raw[0], raw.size()) != raw.size()) throw ZipFormatError(ZM_CentralNameError);
-        const std::vector<uint8_t> extra = ReadExtra(src, fields.ExtraFieldLength);
+        const String extra = ReadExtra(src, fields.ExtraFieldLength);
         String name;
-        const bool unicode = zipname::unicodeName(fields.Flags, raw, extra.data(), extra.size(), name);
+        const bool unicode =
+            zipname::unicodeName(fields.Flags, raw, reinterpret_cast<const uint8_t*>(extra.data()), extra.size(), name);
         if (!unicode) name = raw.substr(0, raw.find('\0'));
         hooks.HostBytes(fields.HostSystem, fields.VersionMadeBy);
         ConvertText(name, unicode, hooks);

@@ -112,9 +112,9 @@ public:
     virtual void HostBytes(uint8_t host, uint8_t madeBy) = 0;
     // OEM-to-ANSI conversion of a name or comment, in place.
     virtual void Convert(String& text) = 0;
-    // A name or comment stored in Unicode: text holds it in UTF-8 and gets
-    // its form in the ANSI code page. The default keeps the UTF-8.
-    virtual void ConvertUnicode(const std::u16string&, String&) {}
+    // A name or comment stored in Unicode (UTF-16 here): text holds it in
+    // UTF-8 and gets its form in the ANSI code page. The default keeps the UTF-8.
+    virtual void ConvertUnicode(const uint16_t*, size_t, String&) {}
 };
 
 // What the end records say of the directory.

@@ -13,20 +13,32 @@ struct FoundEnd {
     EndRecord record;
 };
 
-// Every end signature in the final 64 KiB + 22 bytes, nearest the start first.
-bool findEndRecords(ByteSource& src, std::vector<FoundEnd>& found) {
-    const uint64_t size = src.size();
-    if (size < kEndSize) return false;
-    const size_t tail = static_cast<size_t>(std::min<uint64_t>(size, kMaxEndSearch));
-    std::vector<uint8_t> buf(tail);
-    if (!src.read(size - tail, buf.data(), tail)) return false;
-    for (size_t p = 0; p + kEndSize <= tail; ++p) {
-        if (!startsWithSignature(buf.data() + p, tail - p, kEndSig)) continue;
-        RecordReader in(buf.data() + p, tail - p);
-        found.push_back(FoundEnd{size - tail + p, readEndRecord(in)});
+// The end signatures in the final 64 KiB + 22 bytes, nearest the start first.
+class EndRecords {
+public:
+    bool read(ByteSource& src) {
+        const uint64_t size = src.size();
+        if (size < kEndSize) return false;
+        const size_t tail = static_cast<size_t>(std::min<uint64_t>(size, kMaxEndSearch));
+        buf_.resize(tail);
+        base_ = size - tail;
+        return src.read(base_, buf_.data(), tail);
     }
-    return !found.empty();
-}
+    // The first record at p or after it; false when there is none.
+    bool next(size_t& p, FoundEnd& end) const {
+        for (; p + kEndSize <= buf_.size(); ++p) {
+            if (!startsWithSignature(buf_.data() + p, buf_.size() - p, kEndSig)) continue;
+            RecordReader in(buf_.data() + p, buf_.size() - p);
+            end = FoundEnd{base_ + p, readEndRecord(in)};
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<uint8_t> buf_;
+    uint64_t base_ = 0;
+};
 
 // What the end records say of the directory, and where they begin: the
 // directory ends right there unless bytes were put in between.
@@ -137,13 +149,17 @@ void nameEntry(ZipEntry& e, const std::string& raw, const uint8_t* extra, size_t
     static const Charsets none;
     const Charsets& cs = cp.charsets ? *cp.charsets : none;
     std::string utf8;
-    std::u16string wide;
-    if (zipname::unicodeName(e.flags, raw, extra, extraLen, utf8) && zipname::utf8ToUtf16(utf8, wide)) {
-        e.name = cs.listedName && !plainAscii(utf8) ? cs.listedName(wide) : utf8;
-        std::string path = utf8;
-        if (cs.unicodePath && !plainAscii(utf8)) e.unfitName = !cs.unicodePath(wide, path);
-        if (path != e.name) e.path = std::move(path);
-        return;
+    if (zipname::unicodeName(e.flags, raw, extra, extraLen, utf8)) {
+        std::vector<uint16_t> wide(utf8.size() + 1);
+        const long n = zipname::utf8ToUtf16(utf8, wide.data());
+        if (n >= 0) {
+            const bool ascii = plainAscii(utf8);
+            e.name = cs.listedName && !ascii ? cs.listedName(wide.data(), static_cast<size_t>(n)) : utf8;
+            std::string path = utf8;
+            if (cs.unicodePath && !ascii) e.unfitName = !cs.unicodePath(wide.data(), static_cast<size_t>(n), path);
+            if (path != e.name) e.path = std::move(path);
+            return;
+        }
     }
     e.name = convertName(raw, convertsFromOem(cp, e.host, e.madeBy), cs.oemToAnsi);
     if (cs.ansiPath && !plainAscii(e.name)) {
@@ -253,19 +269,20 @@ bool usable(ByteSource& src, const FoundEnd& found) {
 // Of several end records, the last whose directory is found, unless it lies
 // in the comment of an earlier one whose directory is found (an archive
 // carrying another in its comment). None found: the last.
-const FoundEnd& chooseEnd(ByteSource& src, const std::vector<FoundEnd>& found) {
-    if (found.size() == 1) return found.back();
-    const FoundEnd* chosen = &found.back();
+bool chooseEnd(ByteSource& src, const EndRecords& all, FoundEnd& chosen) {
+    FoundEnd f;
+    size_t p = 0, count = 0;
+    for (; all.next(p, f); ++p, ++count) chosen = f;
+    if (count < 2) return count == 1;
     uint64_t coveredTo = 0;
     bool any = false;
-    for (const FoundEnd& f : found) {
-        if (any && f.position < coveredTo) continue;
-        if (!usable(src, f)) continue;
-        chosen = &f;
+    for (p = 0; all.next(p, f); ++p) {
+        if ((any && f.position < coveredTo) || !usable(src, f)) continue;
+        chosen = f;
         any = true;
         coveredTo = f.position + kEndSize + f.record.commentLength;
     }
-    return *chosen;
+    return true;
 }
 
 }  // namespace
@@ -293,10 +310,11 @@ std::vector<uint32_t> CentralDir::find(const std::string& name) const {
 
 Error readCentralDir(ByteSource& src, const CodePage& codePage, CentralDir& dir) {
     dir = CentralDir();
-    std::vector<FoundEnd> found;
-    if (!findEndRecords(src, found)) return Error::NotZip;
+    EndRecords all;
+    FoundEnd found;
+    if (!all.read(src) || !chooseEnd(src, all, found)) return Error::NotZip;
     DirectoryEnd end;
-    if (Error err = readDirectoryEnd(src, chooseEnd(src, found), end); err != Error::None) return err;
+    if (Error err = readDirectoryEnd(src, found, end); err != Error::None) return err;
     uint64_t start = 0;
     if (!locateDirectory(src, end, start) || end.centralSize > SIZE_MAX) return Error::BadDirectory;
     std::vector<uint8_t> buf(static_cast<size_t>(end.centralSize));

@@ -44,10 +44,11 @@ struct ZipEntry {
 // The host's conversions of names; a null member leaves names as stored.
 struct Charsets {
     const uint8_t* oemToAnsi = nullptr;  // 256-byte table
-    // A Unicode name in the ANSI code page, best fit: the name the component lists.
-    std::string (*listedName)(const std::u16string& name) = nullptr;
-    // The name as the host's file calls take it; false when the system cannot hold it.
-    bool (*unicodePath)(const std::u16string& name, std::string& path) = nullptr;
+    // A Unicode name (UTF-16) in the ANSI code page, best fit: the name the component lists.
+    std::string (*listedName)(const uint16_t* name, size_t length) = nullptr;
+    // Its name as the host's file calls take it, false when the system cannot
+    // hold it (null: the name in UTF-8).
+    bool (*unicodePath)(const uint16_t* name, size_t length, std::string& path) = nullptr;
     // The same for a name in the ANSI code page (null: taken as it is).
     std::string (*ansiPath)(const std::string& name) = nullptr;
 };

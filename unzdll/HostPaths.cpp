@@ -1,6 +1,8 @@
 #include "unzdll/HostPaths.h"
 #include "base/SystemProc.h"
 #include "unzdll/NewerApi.h"
+#include <algorithm>
+#include <vector>
 
 namespace unz {
 namespace {
@@ -10,56 +12,45 @@ bool wideCalls() {
     return nt;
 }
 
-std::wstring toWide(const std::string& s, UINT codePage) {
-    std::wstring w(s.size(), L'\0');
-    const int n = s.empty() ? 0
-                            : MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), &w[0],
-                                                  static_cast<int>(w.size()));
-    w.resize(n > 0 ? n : 0);
-    return w;
-}
-
-std::string fromWide(const wchar_t* w, size_t n, UINT codePage) {
-    std::string s(n * 4, '\0');
-    const int got = n == 0 ? 0
-                           : WideCharToMultiByte(codePage, 0, w, static_cast<int>(n), &s[0], static_cast<int>(s.size()),
-                                                 nullptr, nullptr);
-    s.resize(got > 0 ? got : 0);
+// Text of n UTF-16 units in a code page.
+std::string fromWide(const wchar_t* w, int n, UINT codePage) {
+    std::string s(static_cast<size_t>(n) * 3, '\0');
+    s.resize(n ? WideCharToMultiByte(codePage, 0, w, n, &s[0], n * 3, nullptr, nullptr) : 0);
     return s;
 }
 
-// Without the "\\?\" form, which no other part of the library takes, the
-// system's names end at MAX_PATH, as the A calls' do; Wine alone would take
-// more. An empty name fails every call.
-std::wstring wide(const std::string& utf8) {
-    std::wstring w = toWide(utf8, CP_UTF8);
-    if (w.size() < MAX_PATH) return w;
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return std::wstring();
-}
+// A name for the wide calls. Without the "\\?\" form, which no other part
+// of the library takes, the system's names end at MAX_PATH, as the A calls'
+// do (Wine alone would take more); a longer one is left empty, which fails
+// every call.
+struct Wide {
+    wchar_t text[MAX_PATH];
+    explicit Wide(const std::string& utf8) {
+        const int n = utf8.size() < MAX_PATH * 3
+                          ? MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text, MAX_PATH)
+                          : 0;
+        text[n > 0 && n < MAX_PATH ? n : 0] = L'\0';
+    }
+};
 
-const wchar_t* chars(const std::u16string& s) {
-    return reinterpret_cast<const wchar_t*>(s.c_str());
-}
-
-std::string listedName(const std::u16string& name) {
-    return fromWide(chars(name), name.size(), CP_ACP);
-}
-
-bool utf8Path(const std::u16string& name, std::string& path) {
-    path = fromWide(chars(name), name.size(), CP_UTF8);
-    return true;
+std::string listedName(const uint16_t* name, size_t n) {
+    return fromWide(reinterpret_cast<const wchar_t*>(name), static_cast<int>(n), CP_ACP);
 }
 
 // Only a name that comes back unchanged is held by the code page.
-bool ansiPathOnly(const std::u16string& name, std::string& path) {
-    path = listedName(name);
-    return toWide(path, CP_ACP) == std::wstring(chars(name), name.size());
+bool ansiPathOnly(const uint16_t* name, size_t n, std::string& path) {
+    path = listedName(name, n);
+    std::vector<wchar_t> back(n + 1);
+    const int got = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), back.data(),
+                                        static_cast<int>(back.size()));
+    return static_cast<size_t>(got) == n && std::equal(name, name + n, back.begin());
 }
 
 std::string utf8OfAnsi(const std::string& name) {
-    const std::wstring w = toWide(name, CP_ACP);
-    return fromWide(w.data(), w.size(), CP_UTF8);
+    std::vector<wchar_t> w(name.size());
+    const int n = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), w.data(),
+                                      static_cast<int>(w.size()));
+    return fromWide(w.data(), n > 0 ? n : 0, CP_UTF8);
 }
 
 struct OemTable {
@@ -77,7 +68,7 @@ struct OemTable {
 
 const Charsets* hostCharsets() {
     static const OemTable oem;
-    static const Charsets nt{oem.map, listedName, utf8Path, utf8OfAnsi};
+    static const Charsets nt{oem.map, listedName, nullptr, utf8OfAnsi};
     static const Charsets ansi{oem.map, listedName, ansiPathOnly, nullptr};
     return wideCalls() ? &nt : &ansi;
 }
@@ -85,9 +76,9 @@ const Charsets* hostCharsets() {
 std::string currentFolder() {
     std::string folder;
     if (wideCalls()) {
-        std::wstring buf(GetCurrentDirectoryW(0, nullptr) + 1, L'\0');
-        const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buf.size()), &buf[0]);
-        if (n > 0 && n < buf.size()) folder = fromWide(buf.data(), n, CP_UTF8);
+        wchar_t buf[MAX_PATH];
+        const DWORD n = GetCurrentDirectoryW(MAX_PATH, buf);
+        if (n > 0 && n < MAX_PATH) folder = fromWide(buf, static_cast<int>(n), CP_UTF8);
     } else {
         char buf[MAX_PATH + 1];
         const DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
@@ -99,24 +90,24 @@ std::string currentFolder() {
 
 HANDLE createFile(const std::string& path, DWORD disposition) {
     return wideCalls()
-               ? CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)
+               ? CreateFileW(Wide(path).text, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr)
                : CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 bool createFolder(const std::string& path) {
-    return wideCalls() ? CreateDirectoryW(wide(path).c_str(), nullptr) : CreateDirectoryA(path.c_str(), nullptr);
+    return wideCalls() ? CreateDirectoryW(Wide(path).text, nullptr) : CreateDirectoryA(path.c_str(), nullptr);
 }
 
 bool removeFolder(const std::string& path) {
-    return wideCalls() ? RemoveDirectoryW(wide(path).c_str()) : RemoveDirectoryA(path.c_str());
+    return wideCalls() ? RemoveDirectoryW(Wide(path).text) : RemoveDirectoryA(path.c_str());
 }
 
 bool deleteFile(const std::string& path) {
-    return wideCalls() ? DeleteFileW(wide(path).c_str()) : DeleteFileA(path.c_str());
+    return wideCalls() ? DeleteFileW(Wide(path).text) : DeleteFileA(path.c_str());
 }
 
 DWORD attributesOf(const std::string& path) {
-    return wideCalls() ? GetFileAttributesW(wide(path).c_str()) : GetFileAttributesA(path.c_str());
+    return wideCalls() ? GetFileAttributesW(Wide(path).text) : GetFileAttributesA(path.c_str());
 }
 
 // GetFileAttributesExW came with NT 4.0, MoveFileExW with the first NT:
@@ -129,14 +120,14 @@ bool attributesEx(const std::string& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    return ex(wide(path).c_str(), GetFileExInfoStandard, &data) != 0;
+    return ex(Wide(path).text, GetFileExInfoStandard, &data) != 0;
 }
 
 bool moveTo(const std::string& from, const std::string& to, bool replace) {
     using Fn = BOOL(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
     static const Fn ex = SystemProc<Fn>("kernel32.dll", "MoveFileExW");
     if (!wideCalls() || !ex) return moveFile(from, to, replace);
-    return ex(wide(from).c_str(), wide(to).c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
+    return ex(Wide(from).text, Wide(to).text, replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
 }
 
 }  // namespace unz

@@ -470,9 +470,9 @@ namespace {
 // tests look): other characters list as "?".
 class Latin1 : public OneVolume {
 public:
-    void ConvertUnicode(const std::u16string& wide, String& text) override {
+    void ConvertUnicode(const uint16_t* wide, size_t n, String& text) override {
         text.clear();
-        for (char16_t c : wide) text += c < 0x100 ? static_cast<char>(c) : '?';
+        for (size_t i = 0; i < n; ++i) text += wide[i] < 0x100 ? static_cast<char>(wide[i]) : '?';
     }
 };
 

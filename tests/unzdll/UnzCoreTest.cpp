@@ -300,9 +300,9 @@ namespace {
 // tests look) and whose OEM code page maps 0x81 to u with diaeresis.
 namespace latin1 {
 
-std::string listed(const std::u16string& w) {
+std::string listed(const uint16_t* w, size_t n) {
     std::string s;
-    for (char16_t c : w) s += c < 0x100 ? static_cast<char>(c) : '?';
+    for (size_t i = 0; i < n; ++i) s += w[i] < 0x100 ? static_cast<char>(w[i]) : '?';
     return s;
 }
 
@@ -319,15 +319,9 @@ void putUtf8(std::string& s, uint32_t c) {
     }
 }
 
-bool utf8Path(const std::u16string& w, std::string& path) {
-    path.clear();
-    for (char16_t c : w) putUtf8(path, c);
-    return true;
-}
-
-bool ansiOnly(const std::u16string& w, std::string& path) {
-    path = listed(w);
-    return std::all_of(w.begin(), w.end(), [](char16_t c) { return c < 0x100; });
+bool ansiOnly(const uint16_t* w, size_t n, std::string& path) {
+    path = listed(w, n);
+    return std::all_of(w, w + n, [](uint16_t c) { return c < 0x100; });
 }
 
 std::string utf8OfAnsi(const std::string& name) {
@@ -344,7 +338,7 @@ const uint8_t* oem() {
 }
 
 // The NT family: files by their Unicode names; Windows 95, 98 and Me: by ANSI names.
-const unz::Charsets nt{oem(), listed, utf8Path, utf8OfAnsi};
+const unz::Charsets nt{oem(), listed, nullptr, utf8OfAnsi};
 const unz::Charsets win9x{oem(), listed, ansiOnly, nullptr};
 
 }  // namespace latin1

@@ -22,34 +22,31 @@ inline uint32_t nameCrc(const uint8_t* p, size_t n) {
     return ~c;
 }
 
-// Strict UTF-8 to UTF-16: false for overlong forms, surrogates, values past
-// U+10FFFF and cut sequences, so such a name is taken as stored instead.
-inline bool utf8ToUtf16(const std::string& in, std::u16string& out) {
-    out.clear();
+// Strict UTF-8 to UTF-16 in out, which holds in.size() units: the number of
+// units, or -1 for overlong forms, surrogates, values past U+10FFFF and cut
+// sequences, so such a name is taken as stored instead.
+inline long utf8ToUtf16(const std::string& in, uint16_t* out) {
+    long n = 0;
     for (size_t i = 0; i < in.size();) {
         const uint8_t b = static_cast<uint8_t>(in[i]);
-        const int more = b < 0x80                ? 0
-                         : b >= 0xC2 && b < 0xE0 ? 1
-                         : b >= 0xE0 && b < 0xF0 ? 2
-                         : b >= 0xF0 && b < 0xF5 ? 3
-                                                 : -1;
-        if (more < 0 || in.size() - i <= static_cast<size_t>(more)) return false;
+        const int more = b < 0x80 ? 0 : b < 0xC2 ? -1 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : b < 0xF5 ? 3 : -1;
+        if (more < 0 || in.size() - i <= static_cast<size_t>(more)) return -1;
         uint32_t c = more == 0 ? b : b & (0x3F >> more);
         for (int k = 1; k <= more; ++k) {
             const uint8_t t = static_cast<uint8_t>(in[i + k]);
-            if ((t & 0xC0) != 0x80) return false;
+            if ((t & 0xC0) != 0x80) return -1;
             c = c << 6 | (t & 0x3F);
         }
         static const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (c < least[more] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
+        if (c < least[more] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return -1;
         if (c >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            out[n++] = static_cast<uint16_t>(0xD800 + ((c - 0x10000) >> 10));
             c = 0xDC00 + (c & 0x3FF);
         }
-        out += static_cast<char16_t>(c);
+        out[n++] = static_cast<uint16_t>(c);
         i += static_cast<size_t>(more) + 1;
     }
-    return true;
+    return n;
 }
 
 // The entry's name in UTF-8 (cut at a zero byte, as stored names are), or
