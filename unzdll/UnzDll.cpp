@@ -68,6 +68,10 @@ extern "C" int32_t __stdcall UnzDllExec(UnzExecStruct* rec) {
             return 0;
         }
     } catch (const std::bad_alloc&) {
+        // A failure has its code too; the short text needs no memory of its own.
+        if (!host.report(ActMessage, static_cast<int32_t>(unz::Error::OutOfMemory), 0,
+                         unz::errorText(unz::Error::OutOfMemory)))
+            host.report(ActBatchEnd, 0, 0, "");
         return 0;
     }
     return unz::runJob(opt, host, cache());

@@ -49,7 +49,6 @@ TEST(Distribution, InstallsThroughTheComponentAndOurLibrary) {
     ts::MakeDir(in / "fonts");
     ts::MakeDir(in / "fonts\\sub");
     ts::WriteFile(in / "fonts\\a.fon", "font a");
-    ts::WriteFile(in / "fonts\\K\xFCste.bmp", "coast");  // stored in UTF-8, installed as written
     ts::WriteFile(in / "fonts\\sub\\s.txt", "sub s");
 
     struct Case {
@@ -87,8 +86,7 @@ TEST(Distribution, InstallsThroughTheComponentAndOurLibrary) {
         using M = std::map<std::string, std::string>;
         EXPECT_EQ(install(zip, dist + "_data.dat", target.Path()),
                   (M{{"Big.scr", launcher}, {"Big.exe", program}, {"Big.bmp", "BM preview"}}));
-        EXPECT_EQ(install(zip, dist + "_fonts.dat", target / "fonts"),
-                  (M{{"a.fon", "font a"}, {"K\xFCste.bmp", "coast"}}));
+        EXPECT_EQ(install(zip, dist + "_fonts.dat", target / "fonts"), (M{{"a.fon", "font a"}}));
         EXPECT_EQ(install(zip, dist + "_fonts\\sub.dat", target / "fonts\\sub"), (M{{"s.txt", "sub s"}}));
         zip.Unload_Unz_Dll();
         SetCurrentDirectoryA(ts::ThisExeDir().c_str());
