@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <zlib.h>
 #include "tests/unzdll/Zip64Fixture.h"
 #include "tools/zipwrite/ZipWriter.h"
 
@@ -164,6 +165,70 @@ inline Case dosFolder() {
     c.listed = 2;
     c.firstNames = {"def", "def\\foo"};
     return c;
+}
+
+// A raw deflate stream of n zero bytes, built from one block repeated, and their CRC.
+inline zipwrite::Bytes zeroStream(uint64_t n, uint32_t& crc) {
+    const uint32_t block = 1 << 16;
+    std::vector<uint8_t> zeros(block, 0);
+    auto deflateBlock = [&](uint32_t len, int flush) {
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        zipwrite::Bytes out(1024);
+        z.next_in = zeros.data();
+        z.avail_in = len;
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, flush);
+        out.resize(out.size() - z.avail_out);
+        deflateEnd(&z);
+        return out;
+    };
+    // A full flush leaves no history behind, so each block decodes on its own.
+    const zipwrite::Bytes full = deflateBlock(block, Z_FULL_FLUSH);
+    zipwrite::Bytes stream;
+    for (uint64_t left = n; left > block; left -= block) stream.insert(stream.end(), full.begin(), full.end());
+    const uint32_t rest = static_cast<uint32_t>((n - 1) % block + 1);
+    const zipwrite::Bytes last = deflateBlock(rest, Z_FINISH);
+    stream.insert(stream.end(), last.begin(), last.end());
+    // The CRC of n zeros, from the top bit down: doubling, then one more
+    // zero where the bit is set. No length passed reaches 2^31, which zlib
+    // takes in a long.
+    const uLong oneZero = ::crc32(0, zeros.data(), 1);
+    uLong zerosCrc = 0;
+    long length = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        zerosCrc = crc32_combine(zerosCrc, zerosCrc, length);
+        length *= 2;
+        if (n >> bit & 1) {
+            zerosCrc = crc32_combine(zerosCrc, oneZero, 1);
+            ++length;
+        }
+    }
+    crc = static_cast<uint32_t>(zerosCrc);
+    return stream;
+}
+
+inline zipwrite::Bytes zip64SizeField(uint64_t size) {
+    zipwrite::Bytes f{1, 0, 8, 0};
+    for (int i = 0; i < 8; ++i) f.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    return f;
+}
+
+// One entry of exactly 4 GiB - 1 zero bytes, deflated (about 4.6 MB), with
+// a Zip64 field that only repeats its size.
+inline zipwrite::Bytes bigEntry() {
+    uint32_t crc = 0;
+    zipwrite::Entry big;
+    big.name = "big.bin";
+    big.method = zipwrite::kDeflated;
+    big.raw = zeroStream(0xFFFFFFFFu, crc);
+    big.crc = crc;
+    big.uncompressedSize = 0xFFFFFFFFu;
+    big.centralExtra = zip64SizeField(0xFFFFFFFFu);
+    zipwrite::Archive a;
+    a.entries = {big};
+    return zipwrite::build(a);
 }
 
 // Every case; listIds are the component's message ids.

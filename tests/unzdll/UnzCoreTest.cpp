@@ -459,44 +459,6 @@ TEST(CentralDir, TheDirectoryAttributeMarksAFolder) {
     EXPECT_FALSE(dir.entries[0].folder());
 }
 
-// A raw deflate stream of n zero bytes, built from one block repeated, and their CRC.
-zipwrite::Bytes zeroStream(uint64_t n, uint32_t& crc) {
-    const uint32_t block = 1 << 16;
-    std::vector<uint8_t> zeros(block, 0);
-    auto deflateBlock = [&](uint32_t len, int flush) {
-        z_stream z{};
-        deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-        zipwrite::Bytes out(1024);
-        z.next_in = zeros.data();
-        z.avail_in = len;
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
-        deflate(&z, flush);
-        out.resize(out.size() - z.avail_out);
-        deflateEnd(&z);
-        return out;
-    };
-    // A full flush leaves no history behind, so each block decodes on its own.
-    const zipwrite::Bytes full = deflateBlock(block, Z_FULL_FLUSH);
-    zipwrite::Bytes stream;
-    for (uint64_t left = n; left > block; left -= block) stream.insert(stream.end(), full.begin(), full.end());
-    const uint32_t rest = static_cast<uint32_t>((n - 1) % block + 1);
-    const zipwrite::Bytes last = deflateBlock(rest, Z_FINISH);
-    stream.insert(stream.end(), last.begin(), last.end());
-    // The CRC of n zeros, by doubling.
-    uLong zerosCrc = 0, runCrc = ::crc32(0, zeros.data(), 1);
-    for (uint64_t bits = n, run = 1; bits; bits >>= 1, runCrc = crc32_combine(runCrc, runCrc, run), run *= 2)
-        if (bits & 1) zerosCrc = crc32_combine(zerosCrc, runCrc, run);
-    crc = static_cast<uint32_t>(zerosCrc);
-    return stream;
-}
-
-zipwrite::Bytes zip64SizeField(uint64_t size) {
-    zipwrite::Bytes f{1, 0, 8, 0};
-    for (int i = 0; i < 8; ++i) f.push_back(static_cast<uint8_t>(size >> (8 * i)));
-    return f;
-}
-
 // An entry of exactly 4 GiB - 1 bytes fits 32 bits: its Zip64 field (or,
 // from old writers, none) only repeats the marker value.
 TEST(CentralDir, AnEntryOf4GiBMinus1IsNoZip64Entry) {
@@ -504,7 +466,7 @@ TEST(CentralDir, AnEntryOf4GiBMinus1IsNoZip64Entry) {
     zipwrite::Entry big;
     big.name = "big.bin";
     big.method = zipwrite::kDeflated;
-    big.raw = zeroStream(0xFFFFFFFFu, crc);
+    big.raw = readercases::zeroStream(0xFFFFFFFFu, crc);
     big.crc = crc;
     big.uncompressedSize = 0xFFFFFFFFu;
     struct Case {
@@ -512,9 +474,9 @@ TEST(CentralDir, AnEntryOf4GiBMinus1IsNoZip64Entry) {
         zipwrite::Bytes extra;
         bool zip64;
     } cases[] = {
-        {"Zip64 field", zip64SizeField(0xFFFFFFFFu), false},
+        {"Zip64 field", readercases::zip64SizeField(0xFFFFFFFFu), false},
         {"no Zip64 field", {}, false},
-        {"4 GiB in the Zip64 field", zip64SizeField(uint64_t{1} << 32), true},
+        {"4 GiB in the Zip64 field", readercases::zip64SizeField(uint64_t{1} << 32), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -546,7 +508,7 @@ TEST(CentralDir, TakesSizesAndOffsetsFromTheZip64Field) {
     zipwrite::Archive a;
     zipwrite::Entry e = zipwrite::file("x.txt", "hello", zipwrite::kStored);
     e.compressedSize = 0xFFFFFFFFu;
-    e.centralExtra = zip64SizeField(5);  // the compressed size alone
+    e.centralExtra = readercases::zip64SizeField(5);  // the compressed size alone
     a.entries = {e};
     unz::MemoryHost host;
     host.archive = zipwrite::build(a);

@@ -882,3 +882,20 @@ TEST(UnzDll, OnWindows98UnicodeNamesTakeTheAnsiCodePage) {
     ts::SetWineVersion("unz98.exe", "");
     EXPECT_EQ(child.ExitCode(), 0u);
 }
+
+// An entry of exactly 4 GiB - 1 bytes needs no Zip64 support: it is
+// decoded (and stopped after its first chunk, 4 GiB take long here).
+TEST(UnzDll, DecodesAnEntryOf4GiBMinus1) {
+    Scratch s;
+    Call call;
+    call.archive = s.root() + "big.zip";
+    zipwrite::save(call.archive, readercases::bigEntry());
+    call.test = true;
+    call.stopOnAction = ActProgress;
+    EXPECT_EQ(call.run(), 0);
+    EXPECT_TRUE(call.codes().empty());
+    ASSERT_EQ(call.seen.size(), 2u);
+    EXPECT_EQ(call.seen[0].action, ActFileBegin);
+    EXPECT_EQ(call.seen[0].size, INT32_MAX);  // the most the record's signed size holds
+    EXPECT_EQ(call.seen[1].action, ActProgress);
+}
