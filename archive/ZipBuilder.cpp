@@ -86,6 +86,13 @@ public:
         zip_.LastMadeByVersion = madeBy;
     }
     void Convert(String& text) override { zip_.ConvertOem2Iso(text); }
+    // The ANSI code page's best fit, as the library reports such names.
+    void ConvertUnicode(const uint16_t* wide, size_t length, String& text) override {
+        const auto* w = reinterpret_cast<const wchar_t*>(wide);
+        const int n = static_cast<int>(length);
+        text.assign(n * 2, '\0');
+        text.resize(n ? WideCharToMultiByte(CP_ACP, 0, w, n, &text[0], n * 2, nullptr, nullptr) : 0);
+    }
 
 private:
     TZipBuilder& zip_;
@@ -139,7 +146,7 @@ void TZipBuilder::ReadDirectory() {
     DiskNr = record.ThisDiskNr;
     FileSource raw(InFile);
     int64_t start = 0;
-    uint64_t entries = record.TotalEntries;
+    DirectoryCount count{record.TotalEntries, record.CentralSize, false};
     if (record.ThisDiskNr != record.CentralDiskNr) {
         GetNewDisk(record.CentralDiskNr);
         // The directory starts on an earlier volume: only the stated offset
@@ -149,13 +156,13 @@ void TZipBuilder::ReadDirectory() {
         const int64_t endRecordPos = ZipEndOffset - record.CommentLength - ZipEndSize;
         const CentralExtent dir = LocateCentralDirectory(raw, endRecordPos, record);
         start = dir.foundStart;
-        entries = dir.totalEntries;
+        count = DirectoryCount{dir.totalEntries, dir.centralSize, dir.zip64};
         if (dir.statedOffset != static_cast<uint64_t>(start)) ShowZipMessage(ZM_WrongCentralStart, "");
     }
     BufferedSource src(raw);
     if (!src.Seek(start)) throw EZipBuilder(ZM_ListSeekError, true);
     ListHooks hooks(*this, src, record.ThisDiskNr);
-    ReadCentralDirectory(src, static_cast<unsigned>(entries), FZipContents, hooks);
+    ReadCentralDirectory(src, count, FZipContents, hooks);
 }
 
 void TZipBuilder::List() {

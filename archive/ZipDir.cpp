@@ -1,5 +1,7 @@
 #include "archive/ZipDir.h"
+#include "archive/Zip64End.h"
 #include "archive/ZipMsg.h"
+#include "unzdll/include/UnicodeNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,6 +82,55 @@ bool IsBlockPadding(const uint8_t* tail, int64_t count, int64_t fileSize) {
 
 }  // namespace
 
+namespace {
+
+// Where the record's directory is found: right before it, starting with a
+// central header. A spanned set's cannot be checked from here.
+bool DirectoryFound(ByteSource& src, int64_t recordPos, const ZipEndOfCentral& r, bool& exact) {
+    exact = false;
+    if (r.ThisDiskNr != 0 || r.CentralDiskNr != 0) return true;
+    try {
+        const CentralExtent dir = LocateCentralDirectory(src, recordPos, r);
+        uint8_t sig[4];
+        exact = dir.foundStart >= 0 && dir.statedOffset == static_cast<uint64_t>(dir.foundStart);
+        return dir.foundStart >= 0 && src.Seek(dir.foundStart) &&
+               (dir.totalEntries == 0 ||
+                (src.Read(sig, sizeof sig) == sizeof sig && StartsWithSignature(sig, sizeof sig, ZipCentralSig)));
+    } catch (const ZipFormatError&) {
+        return false;
+    }
+}
+
+// The next end signature in buf at p or after it; false when there is none.
+bool NextRecord(const std::vector<uint8_t>& buf, size_t& p) {
+    for (; p + ZipEndSize <= buf.size(); ++p)
+        if (StartsWithSignature(&buf[p], buf.size() - p, ZipEndSig)) return true;
+    return false;
+}
+
+// Of several records in buf (which starts at bufPos), the last whose
+// directory is found, unless another such record's comment holds it; none
+// found: the last. False when there is no record.
+bool ChooseRecord(ByteSource& src, const std::vector<uint8_t>& buf, int64_t bufPos, size_t& chosen) {
+    size_t p = 0, count = 0;
+    for (; NextRecord(buf, p); ++p, ++count) chosen = p;
+    if (count < 2) return count == 1;
+    bool any = false, exact = false;
+    size_t coveredTo = 0;
+    for (p = 0; NextRecord(buf, p); ++p) {
+        ZipEndOfCentral r;
+        if ((any && p < coveredTo) || !ParseEndRecord(&buf[p], buf.size() - p, r) ||
+            !DirectoryFound(src, bufPos + static_cast<int64_t>(p), r, exact))
+            continue;
+        chosen = p;
+        any = true;
+        coveredTo = p + ZipEndSize + r.CommentLength;
+    }
+    return true;
+}
+
+}  // namespace
+
 ZipEndSearch FindEndRecord(ByteSource& src) {
     ZipEndSearch s;
     int64_t size = src.Size();
@@ -89,9 +140,11 @@ ZipEndSearch FindEndRecord(ByteSource& src) {
     s.firstVolume = IsFirstVolume(src);
 
     uint8_t rec[ZipEndSize];
+    bool exact = false;
     if (size >= ZipEndSize && src.Seek(size - ZipEndSize) && src.Read(rec, ZipEndSize) == ZipEndSize &&
-        StartsWithSignature(rec, sizeof rec, ZipEndSig)) {
-        s.found = ParseEndRecord(rec, sizeof rec, s.record);
+        StartsWithSignature(rec, sizeof rec, ZipEndSig) && ParseEndRecord(rec, sizeof rec, s.record) &&
+        DirectoryFound(src, size - ZipEndSize, s.record, exact) && exact) {
+        s.found = true;
         return s;
     }
 
@@ -100,24 +153,22 @@ ZipEndSearch FindEndRecord(ByteSource& src) {
     if (!src.Seek(size - n)) throw ZipFormatError(ZM_SeekError);
     if (static_cast<int64_t>(src.Read(buf.data(), buf.size())) != n) throw ZipFormatError(ZM_EndReadError);
 
-    // The record 22 bytes from the end was the fast path's; the nearest hit to the end wins.
-    for (int64_t p = n - ZipEndSize - 1; p >= 0; --p) {
-        const size_t rest = static_cast<size_t>(n - p);
-        if (!StartsWithSignature(&buf[p], rest, ZipEndSig)) continue;
-        s.found = ParseEndRecord(&buf[p], rest, s.record);
-        int64_t commentAt = p + ZipEndSize;
-        int64_t statedEnd = commentAt + s.record.CommentLength;
-        if (statedEnd != n) {
-            s.zipEndOffset = size + (statedEnd - n);
-            // Only bytes that really follow the comment can be garbage; a
-            // comment cut short by the end of the file has none after it.
-            if (statedEnd < n) s.garbage = !IsBlockPadding(&buf[statedEnd], n - statedEnd, size);
-        }
-        int64_t commentLen = std::min(statedEnd, n) - commentAt;
-        s.commentRaw.assign(reinterpret_cast<const char*>(&buf[commentAt]), static_cast<size_t>(commentLen));
-        CutAtZero(s.commentRaw);
-        return s;
+    size_t chosen = 0;
+    if (!ChooseRecord(src, buf, size - n, chosen)) return s;
+    const int64_t p = static_cast<int64_t>(chosen);
+    const size_t rest = static_cast<size_t>(n - p);
+    s.found = ParseEndRecord(&buf[p], rest, s.record);
+    int64_t commentAt = p + ZipEndSize;
+    int64_t statedEnd = commentAt + s.record.CommentLength;
+    if (statedEnd != n) {
+        s.zipEndOffset = size + (statedEnd - n);
+        // Only bytes that really follow the comment can be garbage; a
+        // comment cut short by the end of the file has none after it.
+        if (statedEnd < n) s.garbage = !IsBlockPadding(&buf[statedEnd], n - statedEnd, size);
     }
+    int64_t commentLen = std::min(statedEnd, n) - commentAt;
+    s.commentRaw.assign(reinterpret_cast<const char*>(&buf[commentAt]), static_cast<size_t>(commentLen));
+    CutAtZero(s.commentRaw);
     return s;
 }
 
@@ -137,26 +188,67 @@ String ReadText(ByteSource& src, uint16_t len, int id) {
 
 }  // namespace
 
-void ReadCentralDirectory(ByteSource& src, unsigned totalEntries, ZipDirList& out, CentralDirHooks& hooks) {
+namespace {
+
+bool CentralHeaderNext(ByteSource& src) {
+    uint8_t sig[4];
+    const int64_t at = src.Position();
+    const bool next = src.Read(sig, sizeof sig) == sizeof sig && StartsWithSignature(sig, sizeof sig, ZipCentralSig);
+    if (!src.Seek(at)) throw ZipFormatError(ZM_ListSeekError);
+    return next;
+}
+
+// The extra field, as far as the source holds it; the source is left after it.
+String ReadExtra(ByteSource& src, uint16_t len) {
+    const int64_t at = src.Position();
+    String extra(len, '\0');
+    extra.resize(src.Read(&extra[0], len));
+    if (!src.Seek(at + len)) throw ZipFormatError(ZM_ListSeekError);
+    return extra;
+}
+
+// A name or comment given in UTF-8 takes the Unicode conversion, any other
+// the code page's.
+void ConvertText(String& text, bool utf8, CentralDirHooks& hooks) {
+    std::vector<uint16_t> wide(utf8 ? text.size() + 1 : 0);
+    const long n = utf8 ? zipname::utf8ToUtf16(text, wide.data()) : -1;
+    if (n >= 0)
+        hooks.ConvertUnicode(wide.data(), static_cast<size_t>(n), text);
+    else
+        hooks.Convert(text);
+}
+
+}  // namespace
+
+void ReadCentralDirectory(ByteSource& src, const DirectoryCount& count, ZipDirList& out, CentralDirHooks& hooks) {
     uint8_t h[ZipCentralSize];
-    for (unsigned i = 0; i < totalEntries; ++i) {
+    uint64_t read = 0, walked = 0;
+    for (; walked < count.entries || (read < count.size && CentralHeaderNext(src)); ++walked) {
         while (src.Read(h, ZipCentralSize) != ZipCentralSize) hooks.ShortHeader();
         ZipDirEntry fields;
         if (!ParseCentralHeader(h, sizeof h, fields) || fields.Signature != ZipCentralSig)
             throw ZipFormatError(ZM_CentralSigError);
-        String name = ReadText(src, fields.FileNameLength, ZM_CentralNameError);
+        String raw(fields.FileNameLength, '\0');
+        if (src.Read(&raw[0], raw.size()) != raw.size()) throw ZipFormatError(ZM_CentralNameError);
+        const String extra = ReadExtra(src, fields.ExtraFieldLength);
+        String name;
+        const bool unicode =
+            zipname::unicodeName(fields.Flags, raw, reinterpret_cast<const uint8_t*>(extra.data()), extra.size(), name);
+        if (!unicode) name = raw.substr(0, raw.find('\0'));
         hooks.HostBytes(fields.HostSystem, fields.VersionMadeBy);
-        hooks.Convert(name);
+        ConvertText(name, unicode, hooks);
         out.push_back(std::make_unique<ZipDirEntry>(fields));
         ZipDirEntry& e = *out.back();
         e.FileName = ReplaceForwardSlash(name);
-        if (!src.Seek(src.Position() + fields.ExtraFieldLength)) throw ZipFormatError(ZM_ListSeekError);
         if (fields.FileCommentLength != 0) {
             String comment = ReadText(src, fields.FileCommentLength, ZM_FileCommentError);
-            hooks.Convert(comment);
+            ConvertText(comment, fields.Flags & zipname::kFlagUtf8, hooks);
             e.FileComment = comment;
         }
+        read += ZipCentralSize + uint64_t{fields.FileNameLength} + fields.ExtraFieldLength + fields.FileCommentLength;
     }
+    if (walked != count.entries && (count.zip64 || (walked - count.entries) % 0x10000 != 0))
+        throw ZipFormatError(ZM_CountMismatch);
 }
 
 String ReplaceForwardSlash(const String& text) {

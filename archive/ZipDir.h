@@ -88,8 +88,11 @@ struct ZipEndSearch {
 };
 
 // First-volume test, fast path, then a backward scan over the last 65557
-// bytes; the hit nearest the end wins. Throws ZipFormatError 11008/11011 when
-// the search cannot seek or read.
+// bytes. The fast path stands when the directory lies where the record says;
+// of several records found by the scan, the last whose directory is found
+// wins, unless it lies in the comment of an earlier such record (an archive
+// carried in another's comment). Throws ZipFormatError 11008/11011 when the
+// search cannot seek or read.
 ZipEndSearch FindEndRecord(ByteSource& src);
 
 // Where the directory actually starts: it ends where the end record begins.
@@ -109,12 +112,25 @@ public:
     virtual void HostBytes(uint8_t host, uint8_t madeBy) = 0;
     // OEM-to-ANSI conversion of a name or comment, in place.
     virtual void Convert(String& text) = 0;
+    // A name or comment stored in Unicode (UTF-16 here): text holds it in
+    // UTF-8 and gets its form in the ANSI code page. The default keeps the UTF-8.
+    virtual void ConvertUnicode(const uint16_t*, size_t, String&) {}
 };
 
-// Reads totalEntries central headers from the source's position, appending
-// each entry as soon as its name is read (so entries read before a failure
-// stay). Throws ZipFormatError 11015, 11017, 10201, 11022.
-void ReadCentralDirectory(ByteSource& src, unsigned totalEntries, ZipDirList& out, CentralDirHooks& hooks);
+// What the end records say of the directory.
+struct DirectoryCount {
+    uint64_t entries = 0;
+    uint64_t size = 0;
+    bool zip64 = false;  // a 64-bit count, which does not wrap
+};
+
+// Reads the central headers from the source's position, appending each
+// entry as soon as its name is read (so entries read before a failure stay):
+// the stated count, and more while the stated size holds further headers. A
+// 16-bit count that wrapped (a multiple of 65,536 short) gives way to the
+// headers found; any other difference throws 11047. Also throws
+// ZipFormatError 11015, 11017, 10201, 11022.
+void ReadCentralDirectory(ByteSource& src, const DirectoryCount& count, ZipDirList& out, CentralDirHooks& hooks);
 
 // Text with every "/" replaced by "\".
 String ReplaceForwardSlash(const String& text);

@@ -54,4 +54,5 @@
 #define ZM_NthDiskOfSet 11038
 #define ZM_EocSkipError 11043
 #define ZM_FirstFileOfSet 11045
+#define ZM_CountMismatch 11047
 #endif

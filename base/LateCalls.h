@@ -20,6 +20,8 @@
     X(kernel32, RemoveVectoredExceptionHandler, "no", "XP") \
     X(kernel32, MoveFileExA, "stub", "3.1")                 \
     X(kernel32, GetFileAttributesExA, "98", "4.0")          \
+    X(kernel32, GetFileAttributesExW, "stub", "4.0")        \
+    X(kernel32, MoveFileExW, "stub", "3.1")                 \
     X(kernel32, GetDiskFreeSpaceExA, "95OSR2", "4.0")       \
     X(kernel32, GetLongPathNameA, "98", "2000")             \
     X(kernel32, IsProcessorFeaturePresent, "?", "4.0")      \

@@ -12,6 +12,7 @@ namespace unz {
 struct ZipEntry {
     std::string name;  // stored name after code page conversion, slashes as stored
     std::string key;   // name for matching: "\" as "/", ASCII lower case
+    std::string path;  // the name as the host's file calls take it, when it differs
     uint8_t madeBy = 0;
     uint8_t host = 0;
     uint16_t flags = 0;
@@ -22,17 +23,40 @@ struct ZipEntry {
     uint32_t compressedSize = 0;
     uint32_t size = 0;
     uint32_t localOffset = 0;
-    bool zip64 = false;  // a size or offset lives in a Zip64 extra field
+    uint32_t attributes = 0;  // external attributes
+    bool zip64 = false;       // a size or offset needs more than 32 bits
+    bool unfitName = false;   // a Unicode name this system's code page cannot hold
 
-    bool folder() const { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
+    // MS-DOS tools mark folders by their attribute alone.
+    bool folderByAttribute() const { return (attributes & 0x10) && size == 0 && compressedSize == 0; }
+    bool folder() const {
+        return (!name.empty() && (name.back() == '/' || name.back() == '\\')) || folderByAttribute();
+    }
+    // Where the entry goes, "/" or "\\" between parts; a folder ends in one.
+    std::string target() const {
+        const std::string& p = path.empty() ? name : path;
+        return folderByAttribute() && !p.empty() && p.back() != '/' && p.back() != '\\' ? p + '/' : p;
+    }
     bool encrypted() const { return flags & kFlagEncrypted; }
     uint32_t dosStamp() const { return static_cast<uint32_t>(date) << 16 | time; }
 };
 
+// The host's conversions of names; a null member leaves names as stored.
+struct Charsets {
+    const uint8_t* oemToAnsi = nullptr;  // 256-byte table
+    // A Unicode name (UTF-16) in the ANSI code page, best fit: the name the component lists.
+    std::string (*listedName)(const uint16_t* name, size_t length) = nullptr;
+    // Its name as the host's file calls take it, false when the system cannot
+    // hold it (null: the name in UTF-8).
+    bool (*unicodePath)(const uint16_t* name, size_t length, std::string& path) = nullptr;
+    // The same for a name in the ANSI code page (null: taken as it is).
+    std::string (*ansiPath)(const std::string& name) = nullptr;
+};
+
 // How stored names are turned into the names the component lists.
 struct CodePage {
-    uint16_t mode = 0;                   // 0 auto, 1 none, 2 OEM
-    const uint8_t* oemToAnsi = nullptr;  // 256-byte table; null leaves bytes alone
+    uint16_t mode = 0;  // 0 auto, 1 none, 2 OEM
+    const Charsets* charsets = nullptr;
 };
 
 struct CentralDir {
@@ -46,7 +70,9 @@ struct CentralDir {
 
 std::string matchKey(const std::string& name);
 
-// Error::None, NotZip, Spanned, Zip64 or BadDirectory.
+// Error::None, NotZip, Spanned, Zip64 or BadDirectory. The directory is
+// walked through its stated size: a 16-bit count that wrapped (a multiple of
+// 65,536 short) is taken from the walk, any other disagreement is refused.
 Error readCentralDir(ByteSource& src, const CodePage& codePage, CentralDir& dir);
 
 }  // namespace unz

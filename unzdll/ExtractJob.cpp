@@ -8,20 +8,20 @@
 
 namespace unz {
 
-std::shared_ptr<const CentralDir> DirCache::get(const ArchiveStamp& stamp, ByteSource& src, const uint8_t* oemToAnsi,
+std::shared_ptr<const CentralDir> DirCache::get(const ArchiveStamp& stamp, ByteSource& src, const Charsets* charsets,
                                                 Error& err, bool* reused) {
     const std::shared_ptr<const Kept> kept = std::atomic_load(&kept_);
     const bool hit = kept && kept->stamp == stamp;
     if (reused) *reused = hit;
-    if (!hit) return reread(stamp, src, oemToAnsi, err);
+    if (!hit) return reread(stamp, src, charsets, err);
     err = Error::None;
     return kept->dir;
 }
 
-std::shared_ptr<const CentralDir> DirCache::reread(const ArchiveStamp& stamp, ByteSource& src, const uint8_t* oemToAnsi,
+std::shared_ptr<const CentralDir> DirCache::reread(const ArchiveStamp& stamp, ByteSource& src, const Charsets* charsets,
                                                    Error& err) {
     auto dir = std::make_shared<CentralDir>();
-    err = readCentralDir(src, CodePage{stamp.codePage, oemToAnsi}, *dir);
+    err = readCentralDir(src, CodePage{stamp.codePage, charsets}, *dir);
     if (err != Error::None) return nullptr;
     std::atomic_store(&kept_, std::shared_ptr<const Kept>(std::make_shared<Kept>(Kept{stamp, dir})));
     return dir;
@@ -73,12 +73,12 @@ private:
         stamp.codePage = opt_.codePage;
         Error err = Error::None;
         bool reused = false;
-        dir_ = cache.get(stamp, *held_.archive, host_.oemToAnsi(), err, &reused);
+        dir_ = cache.get(stamp, *held_.archive, host_.charsets(), err, &reused);
         if (dir_) select();
         if (dir_ && reused && !headersAgree()) {
             selected_.clear();
             unmatched_.clear();
-            dir_ = cache.reread(stamp, *held_.archive, host_.oemToAnsi(), err);
+            dir_ = cache.reread(stamp, *held_.archive, host_.charsets(), err);
             if (dir_) select();
         }
         if (!dir_) {
@@ -151,8 +151,9 @@ private:
     Flow extract(const ZipEntry& e) {
         if (say(ActFileBegin, 0, clamp(e.size), e.name) == Flow::Stop) return Flow::Stop;
         if (opt_.test) return finish(e.folder() ? Error::None : decode(e, nullptr), e);
+        if (e.unfitName) return fail(Error::NameCodePage, e.name);
         TargetPath target;
-        if (!targetPath(e.name, opt_.dirNames, target)) return fail(Error::UnsafeName, e.name);
+        if (!targetPath(e.target(), opt_.dirNames, target)) return fail(Error::UnsafeName, e.name);
         if (target.path.empty()) return finish(Error::None, e);
         if (target.folder) {
             if (!host_.makeFolders(target.path, held_.folders)) {

@@ -55,8 +55,8 @@ class JobHost {
 public:
     virtual ~JobHost() = default;
     virtual std::unique_ptr<ByteSource> openArchive(const std::string& path, ArchiveStamp& stamp) = 0;
-    // 256-byte OEM to ANSI table, or null to leave names alone.
-    virtual const uint8_t* oemToAnsi() const { return nullptr; }
+    // Conversions of names, or null to leave names alone.
+    virtual const Charsets* charsets() const { return nullptr; }
     // One callback; true when the caller asks to stop.
     virtual bool report(int32_t action, int32_t code, int64_t size, const std::string& text) = 0;
     virtual TargetInfo probe(const std::string& path) = 0;
@@ -81,10 +81,10 @@ public:
 class DirCache {
 public:
     // reused: whether the directory came from an earlier read.
-    std::shared_ptr<const CentralDir> get(const ArchiveStamp& stamp, ByteSource& src, const uint8_t* oemToAnsi,
+    std::shared_ptr<const CentralDir> get(const ArchiveStamp& stamp, ByteSource& src, const Charsets* charsets,
                                           Error& err, bool* reused = nullptr);
     // Reads the directory again and keeps the new one.
-    std::shared_ptr<const CentralDir> reread(const ArchiveStamp& stamp, ByteSource& src, const uint8_t* oemToAnsi,
+    std::shared_ptr<const CentralDir> reread(const ArchiveStamp& stamp, ByteSource& src, const Charsets* charsets,
                                              Error& err);
 
 private:

@@ -30,6 +30,9 @@ public:
     std::vector<Report> reports;
     int stopAfter = -1;         // answer "stop" to report number n (0-based)
     size_t maxPath = SIZE_MAX;  // longer paths cannot be created
+    const Charsets* names = nullptr;
+
+    const Charsets* charsets() const override { return names; }
 
     std::unique_ptr<ByteSource> openArchive(const std::string& path, ArchiveStamp& stamp) override;
     bool report(int32_t action, int32_t code, int64_t size, const std::string& text) override;

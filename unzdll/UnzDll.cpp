@@ -67,6 +67,10 @@ int32_t __stdcall runGuarded(void* arg) {
             return 0;
         }
     } catch (const std::bad_alloc&) {
+        // A failure has its code too; the short text needs no memory of its own.
+        if (!call.host->report(ActMessage, static_cast<int32_t>(unz::Error::OutOfMemory), 0,
+                               unz::errorText(unz::Error::OutOfMemory)))
+            call.host->report(ActBatchEnd, 0, 0, "");
         return 0;
     }
     return unz::runJob(call.opt, *call.host, cache(), call.held);

@@ -13,7 +13,7 @@ const ErrorRow kErrors[] = {
     {Error::ArchiveOpen, "Cannot open archive"},
     {Error::NotZip, "Not a zip archive (no end of central directory)"},
     {Error::Spanned, "Archive spans several disks; join it into one file first"},
-    {Error::BadDirectory, "Central directory is damaged"},
+    {Error::BadDirectory, "Central directory is damaged or disagrees with its end record"},
     {Error::NoMatch, "No entry matches"},
     {Error::UnsafeName, "Refused name that would leave the target folder"},
     {Error::Exists, "File exists and is not overwritten"},
@@ -32,6 +32,7 @@ const ErrorRow kErrors[] = {
     {Error::BadRecord, "Bad parameter record"},
     {Error::Folder, "Cannot create folder"},
     {Error::Fault, "Fault inside the library; the entry was not written"},
+    {Error::NameCodePage, "Name has characters this system's code page cannot hold"},
 };
 
 const char* const kNotes[] = {

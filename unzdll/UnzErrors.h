@@ -30,6 +30,7 @@ enum class Error : int32_t {
     BadRecord = 20,
     Folder = 21,
     Fault = 22,  // an exception inside the library; the entry in work was undone
+    NameCodePage = 23,
 };
 
 // Notes: reports that are no problem, sent with ErrorCode 0.

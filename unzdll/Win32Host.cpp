@@ -3,6 +3,7 @@
 #include "base/Files.h"
 #include "base/Handles.h"
 #include "base/LateCalls.h"
+#include "unzdll/HostPaths.h"
 #include "unzdll/NewerApi.h"
 
 namespace unz {
@@ -41,7 +42,7 @@ bool fromDos(uint32_t stamp, FILETIME& utc) {
 }
 
 bool isFolder(const std::string& path) {
-    const DWORD a = GetFileAttributesA(path.c_str());
+    const DWORD a = attributesOf(path);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -55,7 +56,7 @@ public:
     WrittenFile(std::string path, HANDLE h) : path_(std::move(path)), file_(h) {}
     ~WrittenFile() override {
         file_.reset();
-        if (!committed_) DeleteFileA(path_.c_str());
+        if (!committed_) deleteFile(path_);
     }
     bool write(const uint8_t* data, size_t n) override {
         while (n > 0) {
@@ -102,7 +103,7 @@ public:
         : WrittenFile(std::move(temp), h), target_(std::move(target)) {}
     Error commit(bool replace, uint32_t dosStamp) override {
         if (!close(dosStamp)) return Error::Write;
-        if (!moveFile(path(), target_, replace)) return alreadyExists(GetLastError()) ? Error::Exists : Error::Write;
+        if (!moveTo(path(), target_, replace)) return alreadyExists(GetLastError()) ? Error::Exists : Error::Write;
         committed();
         return Error::None;
     }
@@ -111,25 +112,11 @@ private:
     std::string target_;
 };
 
-struct OemTable {
-    uint8_t map[256];
-    OemTable() {
-        for (int i = 0; i < 256; ++i) {
-            char in = static_cast<char>(i), out = in;
-            if (i >= 0x80) OemToCharBuffA(&in, &out, 1);
-            map[i] = static_cast<uint8_t>(out);
-        }
-    }
-};
-
 }  // namespace
 
-Win32Host::Win32Host(ZCallbackFunc callback, void* caller) : callback_(callback), caller_(caller) {
-    char buf[MAX_PATH + 1];
-    const DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
-    base_.assign(buf, n > 0 && n < sizeof buf ? n : 0);
-    if (!base_.empty() && base_.back() != '\\') base_ += '\\';
-}
+// Target paths are in the host's encoding (HostPaths.h), the folder too.
+Win32Host::Win32Host(ZCallbackFunc callback, void* caller)
+    : callback_(callback), caller_(caller), base_(currentFolder()) {}
 
 std::string Win32Host::absolute(const std::string& path) const {
     std::string p = base_ + path;
@@ -159,9 +146,8 @@ std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, Arch
     return std::make_unique<FileSource>(std::move(h), stamp.size);
 }
 
-const uint8_t* Win32Host::oemToAnsi() const {
-    static const OemTable table;
-    return table.map;
+const Charsets* Win32Host::charsets() const {
+    return hostCharsets();
 }
 
 bool Win32Host::report(int32_t action, int32_t code, int64_t size, const std::string& text) {
@@ -192,7 +178,7 @@ bool Win32Host::report(int32_t action, int32_t code, int64_t size, const std::st
 TargetInfo Win32Host::probe(const std::string& path) {
     TargetInfo t;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!fileAttributes(absolute(path), data)) return t;
+    if (!attributesEx(absolute(path), data)) return t;
     t.exists = true;
     t.folder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     t.modified = localTicks(data.ftLastWriteTime);
@@ -206,7 +192,7 @@ bool Win32Host::makeFolders(const std::string& path, std::vector<std::string>& c
     for (size_t at = base_.size(); at != std::string::npos;) {
         at = full.find('\\', at + 1);
         const std::string part = full.substr(0, at);
-        if (CreateDirectoryA(part.c_str(), nullptr))
+        if (createFolder(part))
             created.push_back(part.substr(base_.size()));
         else if (!isFolder(part))
             return false;
@@ -215,12 +201,12 @@ bool Win32Host::makeFolders(const std::string& path, std::vector<std::string>& c
 }
 
 void Win32Host::removeEmptyFolder(const std::string& path) {
-    RemoveDirectoryA(absolute(path).c_str());
+    removeFolder(absolute(path));
 }
 
 std::unique_ptr<OutFile> Win32Host::createNew(const std::string& path, bool& exists) {
     const std::string target = absolute(path);
-    HANDLE h = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = createFile(target, CREATE_NEW);
     if (h != INVALID_HANDLE_VALUE) {
         exists = false;
         return std::make_unique<NewFile>(target, h);
@@ -237,7 +223,7 @@ std::unique_ptr<OutFile> Win32Host::createTemp(const std::string& path) {
     const std::string folder = target.substr(0, target.rfind('\\') + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string temp = folder + sideFileName(".tmp");
-        HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE h = createFile(temp, CREATE_NEW);
         if (h != INVALID_HANDLE_VALUE) return std::make_unique<TempFile>(temp, target, h);
         const DWORD why = GetLastError();
         if (!alreadyExists(why)) break;

@@ -12,7 +12,7 @@ public:
     Win32Host(ZCallbackFunc callback, void* caller);
 
     std::unique_ptr<ByteSource> openArchive(const std::string& path, ArchiveStamp& stamp) override;
-    const uint8_t* oemToAnsi() const override;
+    const Charsets* charsets() const override;
     bool report(int32_t action, int32_t code, int64_t size, const std::string& text) override;
     TargetInfo probe(const std::string& path) override;
     bool makeFolders(const std::string& path, std::vector<std::string>& created) override;

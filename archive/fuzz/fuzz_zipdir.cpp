@@ -24,7 +24,8 @@ bool IsListingId(int id) {
     case ZM_CentralSigError:
     case ZM_CentralNameError:
     case ZM_ListSeekError:
-    case ZM_FileCommentError: return true;
+    case ZM_FileCommentError:
+    case ZM_CountMismatch: return true;
     default: return false;
     }
 }
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!src.Seek(dir.foundStart)) return 0;
         ZipDirList entries;
         OneVolume hooks;
-        ReadCentralDirectory(src, static_cast<unsigned>(dir.totalEntries), entries, hooks);
+        ReadCentralDirectory(src, DirectoryCount{dir.totalEntries, dir.centralSize, dir.zip64}, entries, hooks);
     } catch (const ZipFormatError& e) {
         if (!IsListingId(e.Id)) std::abort();
     }

@@ -6,6 +6,7 @@
 #include "vcl/Forms.h"
 #include "tests/archive/Fixtures.h"
 #include "tests/archive/TestZip.h"
+#include "tests/unzdll/ReaderCases.h"
 
 namespace {
 
@@ -399,3 +400,25 @@ TEST_F(ListTest, AZip64EndRecordListsEveryEntry) {
 }
 
 }  // namespace
+
+// The archives other readers agree on, through the component: listed whole
+// (names in the ANSI code page, 1252 here) or refused with their message.
+TEST_F(ListTest, ReadsTheCorpusAsOtherReadersDo) {
+    for (const readercases::Case& c : readercases::all(true)) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Save(c.name, c.bytes);
+        Lister l;
+        l.zip.SetFileName(path);
+        EXPECT_EQ(l.zip.Count(), static_cast<int>(c.listId ? 0 : c.listed));
+        if (c.listId) {
+            EXPECT_EQ(l.zip.ErrCode(), c.listId);
+            EXPECT_EQ(l.zip.ZipFileName(), "");
+            continue;
+        }
+        // A program in front is worth its warning (10203), no more.
+        EXPECT_TRUE(l.zip.ErrCode() == 0 || l.zip.ErrCode() == 10203) << l.zip.ErrCode();
+        const std::vector<std::string> names = l.Names();
+        for (size_t i = 0; i < c.firstNames.size() && i < names.size(); ++i) EXPECT_EQ(names[i], c.firstNames[i]);
+        ExpectClosed(l.zip);
+    }
+}

@@ -6,6 +6,7 @@
 #include "archive/Zip64End.h"
 #include "archive/ZipDir.h"
 #include "archive/ZipMsg.h"
+#include "tests/unzdll/ReaderCases.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int ListBytes(const Bytes& b, ZipDirList& out) {
             LocateCentralDirectory(raw, s.zipEndOffset - s.record.CommentLength - ZipEndSize, s.record);
         if (!src.Seek(dir.foundStart)) return ZM_ListSeekError;
         OneVolume hooks;
-        ReadCentralDirectory(src, static_cast<unsigned>(dir.totalEntries), out, hooks);
+        ReadCentralDirectory(src, DirectoryCount{dir.totalEntries, dir.centralSize, dir.zip64}, out, hooks);
         return 0;
     } catch (const ZipFormatError& e) {
         return e.Id;
@@ -87,13 +88,19 @@ TEST(EndRecord, CommentEndsAtItsFirstZeroByte) {
     EXPECT_EQ(s.commentRaw, "before");
 }
 
-TEST(EndRecord, TheRecordNearestTheEndWins) {
+TEST(EndRecord, TheLastRecordWhoseDirectoryIsFoundWins) {
     zipwrite::Archive a = fx::Plain(2);
     Bytes inner = zipwrite::build(fx::Plain(5));
-    // A second, later end record (of a 5-entry archive) followed by 4 bytes.
+    // A second, later end record (of a 5-entry archive) followed by 4 bytes:
+    // nothing before it is a directory of its.
     a.trailing.assign(inner.end() - ZipEndSize, inner.end());
     a.trailing.insert(a.trailing.end(), {1, 2, 3, 4});
     ZipEndSearch s = Find(zipwrite::build(a));
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(s.record.TotalEntries, 2);
+    // A whole archive appended: its record is the last whose directory is found.
+    a.trailing = inner;
+    s = Find(zipwrite::build(a));
     ASSERT_TRUE(s.found);
     EXPECT_EQ(s.record.TotalEntries, 5);
 }
@@ -336,7 +343,7 @@ TEST(CentralDirectory, AShortHeaderIsReadAgainFromTheNextVolume) {
     BufferedSource src(vols, 16);
     vols.buffered = &src;
     ZipDirList list;
-    ReadCentralDirectory(src, 3, list, vols);
+    ReadCentralDirectory(src, DirectoryCount{3, end - layout.centralHeaders[0].offset, false}, list, vols);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[1]->FileName, "b.txt");
     EXPECT_EQ(list[2]->FileName, "c.txt");
@@ -453,6 +460,60 @@ TEST(Zip64End, SpannedSetsKeepThePlainRecord) {
     CentralExtent dir = Locate(b);
     EXPECT_FALSE(dir.zip64);
     EXPECT_EQ(dir.totalEntries, 0xFFFFu);
+}
+
+}  // namespace
+
+namespace {
+
+// A system whose ANSI code page is Latin-1 (code page 1252 where these
+// tests look): other characters list as "?".
+class Latin1 : public OneVolume {
+public:
+    void ConvertUnicode(const uint16_t* wide, size_t n, String& text) override {
+        text.clear();
+        for (size_t i = 0; i < n; ++i) text += wide[i] < 0x100 ? static_cast<char>(wide[i]) : '?';
+    }
+};
+
+int ListCase(const Bytes& b, ZipDirList& out) {
+    MemorySource raw(b.data(), b.size());
+    try {
+        ZipEndSearch s = FindEndRecord(raw);
+        if (!s.found) return ZM_NotAZip;
+        BufferedSource src(raw);
+        const CentralExtent dir =
+            LocateCentralDirectory(raw, s.zipEndOffset - s.record.CommentLength - ZipEndSize, s.record);
+        if (!src.Seek(dir.foundStart)) return ZM_ListSeekError;
+        Latin1 hooks;
+        ReadCentralDirectory(src, DirectoryCount{dir.totalEntries, dir.centralSize, dir.zip64}, out, hooks);
+        return 0;
+    } catch (const ZipFormatError& e) {
+        return e.Id;
+    }
+}
+
+// The archives other readers agree on, listed whole or refused with an id.
+TEST(ReaderCorpus, EveryArchiveListsAsItMust) {
+    for (const readercases::Case& c : readercases::all(true)) {
+        SCOPED_TRACE(c.name);
+        ZipDirList list;
+        EXPECT_EQ(ListCase(c.bytes, list), c.listId);
+        if (c.listId) continue;
+        ASSERT_EQ(list.size(), c.listed);
+        for (size_t i = 0; i < c.firstNames.size(); ++i) EXPECT_EQ(list[i]->FileName, c.firstNames[i]);
+    }
+}
+
+TEST(Names, UnicodeCommentsOfFlaggedEntries) {
+    zipwrite::Archive a;
+    zipwrite::Entry e = zipwrite::file("x.txt", "x");
+    e.flags = zipwrite::kFlagUtf8;
+    e.comment = "caf\xC3\xA9 \xE2\x82\xAC";
+    a.entries = {e};
+    ZipDirList list;
+    ASSERT_EQ(ListCase(zipwrite::build(a), list), 0);
+    EXPECT_EQ(list[0]->FileComment, "caf\xE9 ?");
 }
 
 }  // namespace

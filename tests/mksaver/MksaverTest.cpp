@@ -59,6 +59,7 @@ struct Central {
     std::string name;
     std::uint16_t time, date;
     std::uint8_t host, madeBy;
+    std::uint16_t flags;
 };
 
 // The central headers of a single-volume archive without comment.
@@ -71,7 +72,7 @@ std::vector<Central> centralOf(const Bytes& b) {
         const size_t n = get16(b, at + 28);
         out.push_back({std::string(b.begin() + at + 46, b.begin() + at + 46 + n),
                        static_cast<std::uint16_t>(get16(b, at + 12)), static_cast<std::uint16_t>(get16(b, at + 14)),
-                       b[at + 5], b[at + 4]});
+                       b[at + 5], b[at + 4], static_cast<std::uint16_t>(get16(b, at + 8))});
         at += 46 + n + get16(b, at + 30) + get16(b, at + 32);
     }
     return out;
@@ -178,11 +179,19 @@ TEST_F(Mksaver, ConfiguratorAndDefaults) {
     EXPECT_EQ(contents(tmp / "dist/_data.dat")["Oceanc.exe"], "MZ configurator");
 }
 
+// setup.lst is read in the ANSI code page; archive names other than plain
+// ASCII are stored in UTF-8 and flagged so, and install as written on any
+// code page.
 TEST_F(Mksaver, NamesAreWrittenInTheAnsiCodePage) {
     Output r = mk("--name 'Fünf Bäume' --nt-name 'Œuvre €' --program in/prog.exe --out dist");
     ASSERT_EQ(exitCode(r), 0) << r.out;
     EXPECT_EQ(text(out("setup.lst")), "Name=F\xFCnf B\xE4ume\r\nNTName=\x8Cuvre \x80\r\n[Directories]\r\n[End]\r\n");
-    EXPECT_EQ(centralOf(out("_data.dat"))[0].name, "F\xFCnf B\xE4ume.scr");
+    const Central c = centralOf(out("_data.dat"))[0];
+    EXPECT_EQ(c.name, "F\xC3\xBCnf B\xC3\xA4ume.scr");
+    EXPECT_EQ(c.flags & 0x0800, 0x0800);
+    r = mk("--name Plain --program in/prog.exe --out ascii");
+    ASSERT_EQ(exitCode(r), 0) << r.out;
+    EXPECT_EQ(centralOf(readFile(tmp / "ascii/_data.dat"))[0].flags & 0x0800, 0);
 }
 
 TEST_F(Mksaver, TakesInstallerFilesFromABuildTree) {

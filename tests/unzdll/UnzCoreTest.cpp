@@ -9,7 +9,12 @@
 #include "unzdll/ExtractJob.h"
 #include "unzdll/MemoryHost.h"
 #include "tools/zipwrite/ZipWriter.h"
+#include "tests/unzdll/ReaderCases.h"
 #include "tests/unzdll/Zip64Fixture.h"
+#include "unzdll/include/UnzRecords.h"
+#include <algorithm>
+#include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -285,6 +290,233 @@ TEST(ExtractJob, AnEntryMatchedByTwoNamesIsExtractedOnce) {
     EXPECT_EQ(unz::runJob(opt, host, cache), 2);
     ASSERT_EQ(host.files.size(), 2u);    // the memory host keeps case apart
     EXPECT_EQ(host.reports[0].size, 2);  // total files
+}
+
+}  // namespace
+
+namespace {
+
+// A system whose ANSI code page is Latin-1 (code page 1252 where these
+// tests look) and whose OEM code page maps 0x81 to u with diaeresis.
+namespace latin1 {
+
+std::string listed(const uint16_t* w, size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += w[i] < 0x100 ? static_cast<char>(w[i]) : '?';
+    return s;
+}
+
+void putUtf8(std::string& s, uint32_t c) {
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | c >> 6);
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | c >> 12);
+        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool ansiOnly(const uint16_t* w, size_t n, std::string& path) {
+    path = listed(w, n);
+    return std::all_of(w, w + n, [](uint16_t c) { return c < 0x100; });
+}
+
+std::string utf8OfAnsi(const std::string& name) {
+    std::string s;
+    for (char c : name) putUtf8(s, static_cast<uint8_t>(c));
+    return s;
+}
+
+const uint8_t* oem() {
+    static uint8_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
+    table[0x81] = 0xFC;
+    return table;
+}
+
+// The NT family: files by their Unicode names; Windows 95, 98 and Me: by ANSI names.
+const unz::Charsets nt{oem(), listed, nullptr, utf8OfAnsi};
+const unz::Charsets win9x{oem(), listed, ansiOnly, nullptr};
+
+}  // namespace latin1
+
+std::vector<int32_t> messageCodes(const unz::MemoryHost& host) {
+    std::vector<int32_t> codes;
+    for (const unz::Report& r : host.reports)
+        if (r.action == ActMessage) codes.push_back(r.code);
+    return codes;
+}
+
+std::string contentOf(const unz::MemoryHost& host, const std::string& path) {
+    auto it = host.files.find(path);
+    return it == host.files.end() ? "<missing>" : std::string(it->second.data.begin(), it->second.data.end());
+}
+
+// The archives other readers agree on: read whole, or refused with a code
+// before anything is written.
+TEST(ReaderCorpus, EveryArchiveGivesItsResult) {
+    for (const readercases::Case& c : readercases::all(true)) {
+        SCOPED_TRACE(c.name);
+        unz::MemoryHost host;
+        host.names = &latin1::nt;
+        host.archive = c.bytes;
+        unz::JobOptions opt;
+        opt.archive = c.name;
+        opt.dirNames = true;
+        unz::DirCache cache;
+        const int done = unz::runJob(opt, host, cache);
+        if (c.error) {
+            EXPECT_EQ(done, 0);
+            EXPECT_EQ(messageCodes(host), std::vector<int32_t>{c.error});
+            EXPECT_TRUE(host.files.empty());
+            EXPECT_TRUE(host.folders.empty());
+            continue;
+        }
+        EXPECT_EQ(done, static_cast<int>(c.listed));
+        EXPECT_TRUE(messageCodes(host).empty()) << host.reports[0].text;
+        EXPECT_EQ(host.files.size(), c.files);
+        for (const auto& [path, data] : c.someFiles) EXPECT_EQ(contentOf(host, path), data) << path;
+    }
+}
+
+// Writes the small archives as fuzz seeds of both readers when asked:
+// UNZ_WRITE_SEEDS=<source root> unzcore_test --gtest_filter='ReaderCorpus.*'
+TEST(ReaderCorpus, SmallArchivesAreFuzzSeeds) {
+    const char* root = std::getenv("UNZ_WRITE_SEEDS");
+    if (!root) GTEST_SKIP() << "UNZ_WRITE_SEEDS not set";
+    for (const readercases::Case& c : readercases::all(false)) {
+        zipwrite::Bytes seed{0x04};  // switches of the library's fuzz target: folder names
+        seed.insert(seed.end(), c.bytes.begin(), c.bytes.end());
+        zipwrite::save(std::string(root) + "/unzdll/corpus/fuzz_unzdll/" + c.name, seed);
+        zipwrite::save(std::string(root) + "/archive/corpus/fuzz_zipdir/" + c.name, c.bytes);
+    }
+}
+
+// Listed names are what the component passes back; files get the Unicode
+// name where the system takes it, else the ANSI one, and a name the ANSI
+// code page cannot hold is refused there.
+TEST(UnicodeNames, ListedInAnsiWrittenAsTheyAre) {
+    const readercases::Case c = readercases::unicodeNames();
+    struct System {
+        const char* what;
+        const unz::Charsets* charsets;
+        std::vector<std::string> paths;  // in the order of the entries; "" refused
+    } systems[] = {
+        {"NT",
+         &latin1::nt,
+         {"\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F\xC3\xA4\xC3\xB6\xC3\xBC.txt", "dir/\xE6\x97\xA5\xE6\x9C\xAC.txt",
+          "K\xC3\xBCste.bmp", "plain.txt", "b\xC3\xA9te.txt"}},
+        {"9x", &latin1::win9x, {"\xC4\xD6\xDC\xDF\xE4\xF6\xFC.txt", "", "K\xFCste.bmp", "plain.txt", "b\xE9te.txt"}},
+    };
+    for (const System& s : systems) {
+        SCOPED_TRACE(s.what);
+        unz::MemoryHost host;
+        host.names = s.charsets;
+        host.archive = c.bytes;
+        unz::JobOptions opt;
+        opt.archive = "u.zip";
+        opt.dirNames = true;
+        opt.names = c.firstNames;  // as the component lists them
+        unz::DirCache cache;
+        const bool refuses = s.paths[1].empty();
+        EXPECT_EQ(unz::runJob(opt, host, cache), refuses ? 4 : 5);
+        EXPECT_EQ(messageCodes(host), refuses ? std::vector<int32_t>{static_cast<int32_t>(unz::Error::NameCodePage)}
+                                              : std::vector<int32_t>{});
+        for (size_t i = 0; i < s.paths.size(); ++i)
+            if (!s.paths[i].empty()) EXPECT_TRUE(host.files.count(s.paths[i])) << s.paths[i];
+        EXPECT_EQ(host.files.size(), refuses ? 4u : 5u);
+        EXPECT_EQ(host.folders.count("dir"), refuses ? 0u : 1u);
+    }
+}
+
+// An MS-DOS tool's folder: no slash, the directory attribute, no data.
+TEST(CentralDir, TheDirectoryAttributeMarksAFolder) {
+    const readercases::Case c = readercases::dosFolder();
+    for (bool dirNames : {true, false}) {
+        SCOPED_TRACE(dirNames);
+        unz::MemoryHost host;
+        host.archive = c.bytes;
+        unz::JobOptions opt;
+        opt.archive = "d.zip";
+        opt.dirNames = dirNames;
+        unz::DirCache cache;
+        EXPECT_EQ(unz::runJob(opt, host, cache), 2);
+        EXPECT_TRUE(messageCodes(host).empty());
+        ASSERT_EQ(host.files.size(), 1u);
+        EXPECT_EQ(host.files.begin()->first, dirNames ? "def/foo" : "foo");
+        EXPECT_EQ(host.folders, dirNames ? std::set<std::string>{"def"} : std::set<std::string>{});
+    }
+    // Only an empty entry is a folder: a file with the attribute set stays a file.
+    zipwrite::Archive a;
+    zipwrite::Entry odd = zipwrite::file("odd", "data");
+    odd.externalAttributes = 0x10;
+    a.entries = {odd};
+    unz::CentralDir dir;
+    ASSERT_EQ(read(zipwrite::build(a), dir), unz::Error::None);
+    EXPECT_FALSE(dir.entries[0].folder());
+}
+
+// An entry of exactly 4 GiB - 1 bytes fits 32 bits: its Zip64 field (or,
+// from old writers, none) only repeats the marker value.
+TEST(CentralDir, AnEntryOf4GiBMinus1IsNoZip64Entry) {
+    uint32_t crc = 0;
+    zipwrite::Entry big;
+    big.name = "big.bin";
+    big.method = zipwrite::kDeflated;
+    big.raw = readercases::zeroStream(0xFFFFFFFFu, crc);
+    big.crc = crc;
+    big.uncompressedSize = 0xFFFFFFFFu;
+    struct Case {
+        const char* what;
+        zipwrite::Bytes extra;
+        bool zip64;
+    } cases[] = {
+        {"Zip64 field", readercases::zip64SizeField(0xFFFFFFFFu), false},
+        {"no Zip64 field", {}, false},
+        {"4 GiB in the Zip64 field", readercases::zip64SizeField(uint64_t{1} << 32), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zipwrite::Archive a;
+        a.entries = {big};
+        a.entries[0].centralExtra = c.extra;
+        const zipwrite::Bytes bytes = zipwrite::build(a);
+        unz::CentralDir dir;
+        ASSERT_EQ(read(bytes, dir), unz::Error::None);
+        const unz::ZipEntry& e = dir.entries[0];
+        EXPECT_EQ(e.zip64, c.zip64);
+        EXPECT_EQ(unz::checkSupported(e), c.zip64 ? unz::Error::Zip64 : unz::Error::None);
+        if (c.zip64) continue;
+        EXPECT_EQ(e.size, 0xFFFFFFFFu);
+        if (c.extra.empty()) continue;  // decoded once: 4 GiB take seconds
+        uint64_t seen = 0;
+        unz::MemorySource src(bytes);
+        unz::ProgressFn progress = [&](size_t n) {
+            seen += n;
+            return true;
+        };
+        EXPECT_EQ(unz::decodeEntry(src, dir, e, "", nullptr, progress).error, unz::Error::None);
+        EXPECT_EQ(seen, 0xFFFFFFFFu);
+    }
+}
+
+// Sizes and offsets in a Zip64 field are taken where they fit 32 bits.
+TEST(CentralDir, TakesSizesAndOffsetsFromTheZip64Field) {
+    zipwrite::Archive a;
+    zipwrite::Entry e = zipwrite::file("x.txt", "hello", zipwrite::kStored);
+    e.compressedSize = 0xFFFFFFFFu;
+    e.centralExtra = readercases::zip64SizeField(5);  // the compressed size alone
+    a.entries = {e};
+    unz::MemoryHost host;
+    host.archive = zipwrite::build(a);
+    unz::JobOptions opt;
+    opt.archive = "z.zip";
+    unz::DirCache cache;
+    EXPECT_EQ(unz::runJob(opt, host, cache), 1);
+    EXPECT_EQ(contentOf(host, "x.txt"), "hello");
 }
 
 }  // namespace

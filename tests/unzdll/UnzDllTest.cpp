@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "unzdll/UnzErrors.h"
 #include "tests/unzdll/UnzTestKit.h"
+#include "tests/unzdll/ReaderCases.h"
 #include "tests/unzdll/Zip64Fixture.h"
 
 using namespace unztest;
@@ -860,4 +861,129 @@ TEST(UnzDll, ConvertsOemNamesAsTheListingDoes) {
         for (const std::string& n : c.written)
             EXPECT_NE(GetFileAttributesA((t.out() + n).c_str()), INVALID_FILE_ATTRIBUTES) << n;
     }
+}
+
+namespace {
+
+std::wstring wideOfUtf8(const std::string& s) {
+    std::wstring w(s.size() + 1, L'\0');
+    w.resize(MultiByteToWideChar(CP_UTF8, 0, s.c_str(), static_cast<int>(s.size()), &w[0], static_cast<int>(w.size())));
+    return w;
+}
+
+// A file's content, its path given in UTF-8 and opened by the wide calls.
+std::string wideContentOf(const std::string& utf8Path) {
+    HANDLE h =
+        CreateFileW(wideOfUtf8(utf8Path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "<missing>";
+    std::string data(1 << 16, '\0');
+    DWORD got = 0;
+    ReadFile(h, &data[0], static_cast<DWORD>(data.size()), &got, nullptr);
+    CloseHandle(h);
+    data.resize(got);
+    return data;
+}
+
+std::string backslashed(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+}  // namespace
+
+// The archives other readers agree on: read whole (the large ones tested,
+// not written: each new file costs Wine a scan of its folder), or refused
+// with a code before anything is written.
+TEST(UnzDll, ReadsTheCorpusAsOtherReadersDo) {
+    Scratch s;
+    for (const readercases::Case& c : readercases::all(true)) {
+        SCOPED_TRACE(c.name);
+        Scratch t;
+        const std::string zip = t.root() + c.name;
+        zipwrite::save(zip, c.bytes);
+        Call call;
+        call.archive = zip;
+        call.dirNames = true;
+        call.test = !c.small;
+        if (c.error) {
+            EXPECT_EQ(call.run(), 0);
+            EXPECT_EQ(call.codes(), std::vector<int32_t>{c.error});
+            EXPECT_TRUE(t.listOut().empty());
+            continue;
+        }
+        EXPECT_EQ(call.run(), static_cast<int32_t>(c.listed));
+        EXPECT_TRUE(call.codes().empty()) << call.messages()[0].text;
+        if (call.test) continue;
+        for (const auto& [path, data] : c.someFiles)
+            EXPECT_EQ(wideContentOf(t.out() + backslashed(path)), data) << path;
+    }
+}
+
+// Unicode names are reported in the ANSI code page, and the component
+// passes them back so; on the NT family the files get their own names.
+TEST(UnzDll, WritesUnicodeNamesAsTheyAre) {
+    Scratch s;
+    const readercases::Case c = readercases::unicodeNames();
+    const std::string zip = s.root() + "u.zip";
+    zipwrite::save(zip, c.bytes);
+    for (const std::string& listed : c.firstNames) {
+        SCOPED_TRACE(listed);
+        Call call;
+        call.archive = zip;
+        call.dirNames = true;
+        call.names = {listed};
+        EXPECT_EQ(call.run(), 1);
+        EXPECT_TRUE(call.codes().empty());
+        ASSERT_FALSE(call.seen.empty());
+        EXPECT_EQ(backslashed(call.seen[0].text), listed);  // stored slashes, ANSI characters
+    }
+    for (const auto& [path, data] : c.someFiles) EXPECT_EQ(wideContentOf(s.out() + backslashed(path)), data) << path;
+}
+
+// Windows 95, 98 and Me: names in the ANSI code page, and one it cannot hold
+// refused. Run in a copy of this program that Wine tells it is Windows 98.
+TEST(UnzDll, OnWindows98UnicodeNamesTakeTheAnsiCodePage) {
+    if (std::string(std::getenv("UNZ_CHILD98") ? std::getenv("UNZ_CHILD98") : "") == "1") {
+        ASSERT_NE(GetVersion() & 0x80000000, 0u) << "not run as Windows 98";
+        Scratch s;
+        const readercases::Case c = readercases::unicodeNames();
+        Call call;
+        call.archive = s.root() + "u.zip";
+        zipwrite::save(call.archive, c.bytes);
+        call.dirNames = true;
+        EXPECT_EQ(call.run(), 4);
+        EXPECT_EQ(call.codes(), std::vector<int32_t>{code(Error::NameCodePage)});
+        EXPECT_EQ(s.listOut(), (Names{"K\xFCste.bmp", "b\xE9te.txt", "plain.txt", "\xC4\xD6\xDC\xDF\xE4\xF6\xFC.txt"}));
+        EXPECT_EQ(contentOf(s.out() + "\xC4\xD6\xDC\xDF\xE4\xF6\xFC.txt"), "umlauts");
+        return;
+    }
+    Scratch s;
+    const std::string copy = s.root() + "unz98.exe";
+    ts::CopyFile(ts::ThisExeDir() + "\\" + ts::ThisExeName(), copy);
+    ASSERT_TRUE(ts::SetWineVersion("unz98.exe", "win98"));
+    SetEnvironmentVariableA("UNZ_CHILD98", "1");
+    ts::Process child =
+        ts::Process::Start(copy, "--gtest_filter=UnzDll.OnWindows98* --unzdll=" + ts::WindowsPath(libraryPath()));
+    SetEnvironmentVariableA("UNZ_CHILD98", nullptr);
+    ASSERT_TRUE(child.Wait(120000));
+    ts::SetWineVersion("unz98.exe", "");
+    EXPECT_EQ(child.ExitCode(), 0u);
+}
+
+// An entry of exactly 4 GiB - 1 bytes needs no Zip64 support: it is
+// decoded (and stopped after its first chunk, 4 GiB take long here).
+TEST(UnzDll, DecodesAnEntryOf4GiBMinus1) {
+    Scratch s;
+    Call call;
+    call.archive = s.root() + "big.zip";
+    zipwrite::save(call.archive, readercases::bigEntry());
+    call.test = true;
+    call.stopOnAction = ActProgress;
+    EXPECT_EQ(call.run(), 0);
+    EXPECT_TRUE(call.codes().empty());
+    ASSERT_EQ(call.seen.size(), 2u);
+    EXPECT_EQ(call.seen[0].action, ActFileBegin);
+    EXPECT_EQ(call.seen[0].size, INT32_MAX);  // the most the record's signed size holds
+    EXPECT_EQ(call.seen[1].action, ActProgress);
 }

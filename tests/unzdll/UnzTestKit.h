@@ -48,6 +48,8 @@ struct Library {
     int32_t(__stdcall* version)() = nullptr;
 };
 const Library& library();
+// Where it was loaded from: beside the tests, or --unzdll=PATH.
+std::string libraryPath();
 
 // A fresh folder for one test, made the current folder; removed afterwards.
 class Scratch {

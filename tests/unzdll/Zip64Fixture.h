@@ -19,6 +19,9 @@ struct Zip64Archive {
     size_t prefix = 0;                     // bytes in front of the archive
     bool offsetsFromArchiveStart = false;  // offsets that ignore the prefix
     bool saturateSizes = false;            // the plain end record's size and offset too
+    bool saturateCounts = true;            // false: the plain end record holds the real count
+    bool saturateDisks = true;             // false: its disk numbers read 0
+    size_t extensible = 0;                 // bytes of extensible data in the Zip64 end record
     uint32_t thisDisk = 0, centralDisk = 0;
     std::optional<uint64_t> totalEntries;  // default: the real count
     std::optional<uint64_t> recordOffset;  // where the locator says the record is
@@ -79,7 +82,7 @@ inline zipwrite::Bytes build(const Zip64Archive& a) {
     const uint64_t recordAt = out.size();
     const uint64_t count = a.totalEntries.value_or(a.entries.size());
     put(out, 0x06064B50, 4);
-    put(out, 44, 8);
+    put(out, 44 + a.extensible, 8);
     put(out, 45, 2);
     put(out, 45, 2);
     put(out, a.thisDisk, 4);
@@ -88,15 +91,16 @@ inline zipwrite::Bytes build(const Zip64Archive& a) {
     put(out, count, 8);
     put(out, recordAt - dirAt, 8);
     put(out, dirAt - base, 8);
+    out.insert(out.end(), a.extensible, 'x');
     put(out, 0x07064B50, 4);
     put(out, 0, 4);
     put(out, a.recordOffset.value_or(recordAt - base), 8);
     put(out, a.totalDisks, 4);
     put(out, 0x06054B50, 4);
-    put(out, 0xFFFF, 2);
-    put(out, 0xFFFF, 2);
-    put(out, 0xFFFF, 2);
-    put(out, 0xFFFF, 2);
+    put(out, a.saturateDisks ? 0xFFFF : 0, 2);
+    put(out, a.saturateDisks ? 0xFFFF : 0, 2);
+    put(out, a.saturateCounts ? 0xFFFF : count, 2);
+    put(out, a.saturateCounts ? 0xFFFF : count, 2);
     put(out, a.saturateSizes ? 0xFFFFFFFF : recordAt - dirAt, 4);
     put(out, a.saturateSizes ? 0xFFFFFFFF : dirAt - base, 4);
     put(out, 0, 2);

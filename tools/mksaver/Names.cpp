@@ -3,6 +3,9 @@
 #include "tools/mksaver/Errors.h"
 
 #include <cstdint>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace mksaver {
 namespace {
@@ -65,6 +68,34 @@ std::string toAnsi(const std::string& text, const std::string& what) {
         const int b = ansiOf(static_cast<std::uint32_t>(cp));
         if (b < 0) throw InputError(what + " has a character outside Windows code page 1252: " + text);
         out += static_cast<char>(b);
+    }
+    return out;
+#endif
+}
+
+std::string ansiToUtf8(const std::string& ansi) {
+#ifdef _WIN32
+    std::wstring w(ansi.size(), L'\0');
+    w.resize(
+        MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &w[0], static_cast<int>(w.size())));
+    std::string out(w.size() * 3, '\0');
+    out.resize(WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), &out[0],
+                                   static_cast<int>(out.size()), nullptr, nullptr));
+    return out;
+#else
+    std::string out;
+    for (unsigned char b : ansi) {
+        const std::uint32_t c = b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
     }
     return out;
 #endif

@@ -10,6 +10,9 @@ namespace mksaver {
 // ANSI. Throws InputError for text that cannot be mapped.
 std::string toAnsi(const std::string& text, const std::string& what);
 
+// ANSI text (code page 1252 natively, the system's on Windows) in UTF-8.
+std::string ansiToUtf8(const std::string& ansi);
+
 // Why `name` (ANSI) cannot be one Windows file name component, or "" when it can.
 std::string whyNotFileName(const std::string& name);
 

@@ -80,6 +80,11 @@ zipwrite::Entry entryFor(const std::string& ansiName, Input in) {
     e.host = zipwrite::kHostNtfs;
     e.madeBy = 20;
     e.externalAttributes = 0x20;  // archive bit
+    // Other names in UTF-8, flagged: they install as written on any code page.
+    if (std::any_of(ansiName.begin(), ansiName.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        e.name = ansiToUtf8(ansiName);
+        e.flags |= zipwrite::kFlagUtf8;
+    }
     return e;
 }
 

@@ -97,7 +97,7 @@ Prepared prepare(const Entry& e, std::uint32_t seed) {
     const std::uint32_t realCrc = crc32(e.data);
     if (e.method == kStored)
         p.stored = e.data;
-    else if (e.method == kDeflated)
+    else if (e.method == kDeflated && e.raw.empty())
         p.stored = deflateRaw(e.data, e.level);
     else
         p.stored = e.raw;
@@ -180,24 +180,26 @@ struct EndValues {
     std::uint64_t centralSize = 0, centralOffset = 0;
 };
 
-bool needsZip64(const EndValues& v) {
-    return v.totalEntries > kMaxPlainEntries;
+bool needsZip64(const Archive& a, const EndValues& v) {
+    return v.totalEntries > kMaxPlainEntries && !a.wrapCounts;
 }
 
-// Counts beyond 16 bits read 0xFFFF: the reader takes them from the Zip64 end record.
-std::uint16_t count16(std::uint32_t n, bool zip64) {
+// Counts beyond 16 bits read 0xFFFF: the reader takes them from the Zip64 end
+// record. Wrapped ones keep their low 16 bits.
+std::uint16_t count16(std::uint32_t n, bool zip64, bool wrap) {
+    if (wrap) return static_cast<std::uint16_t>(n);
     return zip64 ? static_cast<std::uint16_t>(std::min<std::uint64_t>(n, kMaxPlainEntries)) : len16(n, "entry count");
 }
 
 Bytes endRecord(const Archive& a, const EndValues& v) {
     const EndOverrides& o = a.end;
-    const bool zip64 = needsZip64(v);
+    const bool zip64 = needsZip64(a, v);
     Bytes out;
     put32(out, kEndSig);
     put16(out, o.thisDisk.value_or(len16(v.thisDisk, "disk number")));
     put16(out, o.centralDisk.value_or(len16(v.centralDisk, "disk number")));
-    put16(out, o.entriesThisDisk.value_or(count16(v.entriesThisDisk, zip64)));
-    put16(out, o.totalEntries.value_or(count16(v.totalEntries, zip64)));
+    put16(out, o.entriesThisDisk.value_or(count16(v.entriesThisDisk, zip64, a.wrapCounts)));
+    put16(out, o.totalEntries.value_or(count16(v.totalEntries, zip64, a.wrapCounts)));
     put32(out, o.centralSize.value_or(len32(v.centralSize, "central directory")));
     put32(out, o.centralOffset.value_or(len32(v.centralOffset, "central directory offset")));
     put16(out, o.commentLength.value_or(len16(a.comment.size(), "archive comment")));
@@ -337,6 +339,16 @@ Entry folder(std::string name) {
     return e;
 }
 
+Bytes unicodePathExtra(const std::string& storedName, const std::string& utf8) {
+    Bytes out;
+    put16(out, 0x7075);
+    put16(out, len16(5 + utf8.size(), "Unicode path field"));
+    out.push_back(1);  // version
+    put32(out, crc32(Bytes(storedName.begin(), storedName.end())));
+    append(out, utf8);
+    return out;
+}
+
 std::uint32_t crc32(const Bytes& data) {
     return static_cast<std::uint32_t>(crc32_z(0, data.data(), data.size()));
 }
@@ -392,7 +404,7 @@ Bytes build(const Archive& a, Layout* layout) {
     }
     v.centralSize = out.size() - base - v.centralOffset;
     v.entriesThisDisk = v.totalEntries = static_cast<std::uint32_t>(prepared.size());
-    if (needsZip64(v)) {
+    if (needsZip64(a, v)) {
         lay.zip64EndRecord = Layout::Pos{0, out.size()};
         append(out, zip64EndRecord(v));
         append(out, zip64Locator(lay.zip64EndRecord->offset - base));

@@ -56,7 +56,7 @@ struct Entry {
     std::string name;                  // stored as given: any bytes, "/" or "\" untouched
     Bytes data;                        // uncompressed content
     std::uint16_t method = kDeflated;  // 0 stored, 8 deflated (raw zlib), else `raw` is stored
-    Bytes raw;                         // compressed bytes for methods other than 0 and 8
+    Bytes raw;                         // compressed bytes for methods other than 0, and for 8 when given
     int level = 9;                     // zlib level for method 8
     DosTime modified;
     std::uint8_t host = kHostDos;
@@ -82,6 +82,11 @@ struct Entry {
 Entry file(std::string name, std::string_view data, std::uint16_t method = kDeflated);
 // A folder entry: name gets a trailing "/" if missing, no data, stored, attribute 0x10.
 Entry folder(std::string name);
+// Bit 11 of the flags: names and comments in UTF-8.
+constexpr std::uint16_t kFlagUtf8 = 0x0800;
+// An Info-ZIP Unicode path extra field (0x7075) giving utf8 as the name of
+// an entry whose stored name is storedName (its CRC is taken from it).
+Bytes unicodePathExtra(const std::string& storedName, const std::string& utf8);
 
 // End-record fields to force (for corrupt fixtures); unset fields are computed.
 struct EndOverrides {
@@ -96,6 +101,7 @@ struct Archive {
     bool offsetsFromArchiveStart = false;  // true: offsets ignore the prefix (old-style stubs)
     Bytes trailing;                        // bytes after the end record and comment
     std::uint32_t padTo = 0;               // nonzero: append zeros up to a multiple of this size
+    bool wrapCounts = false;               // no Zip64 records past 65535 entries: counts keep their low 16 bits
     EndOverrides end;
 };
 
