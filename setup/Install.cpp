@@ -25,7 +25,8 @@ void Install::ListUnreadable(const String& path, const String& why) {
 void Install::Run(const InstallSource& source, InstallView& view) {
     at_ = &source;
     view_ = &view;
-    std::vector<int> counted;
+    const int lineCount = at_->lines.Count();
+    std::vector<int> counted(lineCount > 0 ? lineCount : 0, 0);
     const int dataCount = CountEntries(counted);
     ExtractAll("", kMainArchiveName, dataCount);
     if (at_->isNT) RenameForNT();
@@ -50,7 +51,6 @@ String Install::ShownName() const {
 // stays named, to be unpacked into the Windows directory first.
 int Install::CountEntries(std::vector<int>& counted) {
     const TStringList& lines = at_->lines;
-    counted.assign(lines.Count() > 0 ? lines.Count() : 0, 0);
     int total = 0;
     for (int i = kFirstDirLine; i < LastLineIndex(); ++i) {
         String path = ArchivePath(lines.Strings(i));
