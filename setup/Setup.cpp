@@ -5,6 +5,7 @@
 #include "setup/CommandLine.h"
 #include "setup/ExitCodes.h"
 #include "vcl/Forms.h"
+#include "setup/Install.h"
 #include "setup/SetupMain.h"
 #include "setup/SetupLog.h"
 #include "setup/SetupSystem.h"
@@ -64,13 +65,13 @@ static int refuseLog(const SetupOptions& options) {
 // The window's run, or with /S the install alone: the form is made (hidden)
 // but never shown.
 static int runSetup(const SetupOptions& options) {
-    TfrmMain::StartOptions = options;
-    Application->CreateForm(frmMain);
+    Install install(options);
+    Application->CreateForm(frmMain, install);
     if (options.silent)
         frmMain->InstallSilently();
     else
         Application->Run();
-    return TfrmMain::ExitCode;
+    return install.ExitCode();
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

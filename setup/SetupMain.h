@@ -1,20 +1,16 @@
 #pragma once
-#include <vector>
 #include "vcl/ComCtrls.h"
-#include "setup/CommandLine.h"
 #include "vcl/Forms.h"
-#include "setup/InstallLedger.h"
-#include "setup/InstallTally.h"
+#include "setup/Install.h"
 #include "vcl/StdCtrls.h"
 #include "archive/ZipBuilder.h"
 
-class FolderNames;
-
 // The setup program's one window: reads setup.lst, welcomes the user, and on
-// "Install" unpacks the archive set into the Windows directory.
+// "Install" has `Install` unpack the archive set into the Windows directory,
+// showing its progress on the bar and its errors in boxes.
 class TfrmMain : public TForm {
 public:
-    explicit TfrmMain(TComponent* owner);
+    TfrmMain(TComponent* owner, Install& install);
 
     TZipBuilder* ZipBuilder1;
     TListBox* lbTemp;
@@ -34,47 +30,16 @@ public:
     String NTSaverName;
     bool IsNT = false;
 
-    // The command line's switches; set before the form is created.
-    static SetupOptions StartOptions;
-    // What the program ends with (see ExitCodes.h).
-    static int ExitCode;
     // /S: the install as "Install" runs it, without window or box.
     void InstallSilently();
 
 private:
-    bool Silent() const { return StartOptions.silent; }
-    String ArchivePath(const String& dirLine) const;
-    int LastLineIndex() const;
-    bool ArchiveUnreadable(const String& path, const String& shownName);
-    void ExtractAll(const String& relDir, const String& archiveName, int counted);
-    void ExtractEntry(int index, const String& relDir, FolderNames& present);
-    void SkipAll(const String& relDir, const String& archiveName, int counted);
-    void StepBar();
-    void ShowSteps();
-    bool MakeTargetDir(const String& dirLine, String& relDir);
-    bool RefuseLinkedFolder(const String& dirLine, const String& level);
-    bool RefuseLinkedFile(const String& rel, const String& target);
-    bool NtRenameAllowed() const;
-    void RenameForNT();
-    void RenameMember(const String& ending);
-    String InstalledBase() const;
+    bool Silent() const { return install_.Options().silent; }
     String WelcomeName() const;
-    void FinishInstall();
-    void RecordInstall();
-    void RemoveEmptyMadeFolders();
-    bool PlaceUninstaller(const String& path);
-    bool WriteRecord(const String& path, const UninstallRecord& record);
-    void WriteEntry(const UninstallRecord& record, const String& uninstaller);
-    void CancelRemovals(const std::vector<String>& written);
-    void Activate();
-    void ReportFailures();
+    void RunInstall(InstallView& view);
 
-    int pendingSteps_ = 0;
-    DWORD stepsShownAt_ = 0;
+    Install& install_;
     bool listRead_ = false;
-    bool libraryUsable_ = true;
-    InstallTally tally_;
-    InstallLedger ledger_;  // what this install wrote and made
 };
 
 extern TfrmMain* frmMain;

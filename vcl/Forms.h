@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 #include <new>
+#include <utility>
 #include <vector>
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
@@ -18,13 +19,14 @@ public:
     // Fills `variable` before the form's constructor runs, so the form's
     // OnCreate handler can reach the form through it. The first form created
     // becomes the main form. An exception from OnCreate is shown in the
-    // standard exception box and creation goes on.
-    template <class T>
-    void CreateForm(T*& variable) {
+    // standard exception box and creation goes on. `args` follow the owner
+    // in the form's constructor, for what OnCreate needs to know.
+    template <class T, class... Args>
+    void CreateForm(T*& variable, Args&&... args) {
         void* memory = ::operator new(sizeof(T));
         variable = static_cast<T*>(memory);
         try {
-            new (memory) T(this);
+            new (memory) T(this, std::forward<Args>(args)...);
         } catch (...) {
             variable = nullptr;
             ::operator delete(memory);
