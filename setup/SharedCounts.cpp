@@ -26,26 +26,31 @@ SharedCount SharedCounts::Read(const String& name) const {
         RegQueryValueExA(key_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
         (type == REG_DWORD || type == REG_BINARY) && size == sizeof value)
         count = {true, value};
+    last_ = {name, count};
     return count;
 }
 
 void SharedCounts::keep(const String& name) {
-    journal_.push_back({name, Read(name)});
+    journal_.push_back({name, last_.name == name ? last_.count : Read(name)});
 }
 
 bool SharedCounts::Write(const String& name, uint32_t value) {
     if (!key_) return false;
     keep(name);
     DWORD v = value;
-    return RegSetValueExA(key_, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) ==
-           ERROR_SUCCESS;
+    const bool written =
+        RegSetValueExA(key_, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) == ERROR_SUCCESS;
+    last_ = written ? Before{name, {true, value}} : Before{};
+    return written;
 }
 
 bool SharedCounts::Remove(const String& name) {
     if (!key_) return false;
     keep(name);
     LONG r = RegDeleteValueA(key_, name.c_str());
-    return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND;
+    const bool removed = r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND;
+    last_ = removed ? Before{name, {}} : Before{};
+    return removed;
 }
 
 void SharedCounts::Undo() {
@@ -58,6 +63,7 @@ void SharedCounts::Undo() {
         }
     }
     journal_.clear();
+    last_ = {};
 }
 
 // One count for the line; false when it can't be written. `value` is the

@@ -30,6 +30,10 @@ private:
         SharedCount count;
     };
     std::vector<Before> journal_;
+    // The value last read or written: a change right after a read is
+    // journalled without asking the registry again (a request per file
+    // under Wine).
+    mutable Before last_;
 };
 
 // Takes one count for each line of this run's `lines` (the ledger's) in the
