@@ -69,7 +69,7 @@ inline std::string JoinedBytes(const zipwrite::Archive& a, const std::vector<zip
     zipwrite::Layout layout;
     zipwrite::Bytes b = zipwrite::build(a, &layout);
     const zipwrite::Bytes& last = volumes.back();
-    size_t lastEnd = last.size() - ZipEndSize - a.comment.size();
+    size_t lastEnd = last.size() - zipfmt::kEndSize - a.comment.size();
     size_t at = static_cast<size_t>(layout.endRecord.offset);
     b[at + 8] = last[lastEnd + 8];
     b[at + 9] = last[lastEnd + 9];
