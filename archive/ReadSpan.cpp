@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "archive/FileHandle.h"
+#include "base/FileSource.h"
 #include "vcl/Forms.h"
 #include "archive/SpanJoin.h"
 #include "archive/ZipMsg.h"
@@ -203,9 +203,9 @@ int TZipBuilder::ReadSpan(const String& readName, String& outName) {
             }
         }
         SpanFileDate = FileDosTime(InFile.Get());
-        LastDiskNr = end.ThisDiskNr;
+        LastDiskNr = end.thisDisk;
         // The volume open now is the last one; the joining compares with it.
-        DiskNr = end.ThisDiskNr;
+        DiskNr = end.thisDisk;
         JoinHooks hooks(*this);
         JoinSpannedSet(hooks, end);
         hooks.Flush();

@@ -22,8 +22,8 @@ public:
     Joiner(JoinIO& io, const ZipEndOfCentral& end) : io_(io), end_(end), buf_(JoinBufferSize) {}
 
     void Run() {
-        if (end_.CentralDiskNr != end_.ThisDiskNr) io_.GetNewDisk(end_.CentralDiskNr);
-        if (!io_.In().Seek(end_.CentralOffset)) throw ZipFormatError(ZM_SeekError);
+        if (end_.centralDisk != end_.thisDisk) io_.GetNewDisk(end_.centralDisk);
+        if (!io_.In().seek(end_.centralOffset)) throw ZipFormatError(ZM_SeekError);
         ReadCentralNames();
         CopyLocalEntries();
         CopyCentralDirectory();
@@ -31,18 +31,18 @@ public:
     }
 
 private:
-    size_t Read(void* p, size_t n) { return io_.In().Read(p, n); }
+    size_t Read(void* p, size_t n) { return io_.In().read(p, n); }
 
     bool AtVolumeEnd() {
         ByteSource& in = io_.In();
-        int64_t size = in.Size();
-        return size >= 0 && in.Position() >= size;
+        int64_t size = in.size();
+        return size >= 0 && in.position() >= size;
     }
 
     // The set ends with the volume of the end record: asking for more could
     // only prompt for disks that do not exist, or go round numbered names.
     void NextVolume(int id) {
-        if (io_.DiskNr() >= end_.ThisDiskNr) throw ZipFormatError(id);
+        if (io_.DiskNr() >= end_.thisDisk) throw ZipFormatError(id);
         io_.GetNewDisk(io_.DiskNr() + 1);
     }
 
@@ -55,10 +55,10 @@ private:
     }
 
     // A central header, read whole into h and checked for its signature.
-    ZipCentralHeader ReadCentralHeader(uint8_t (&h)[ZipCentralSize], bool needVolumeEnd) {
+    zipfmt::CentralHeader ReadCentralHeader(uint8_t (&h)[zipfmt::kCentralSize], bool needVolumeEnd) {
         ReadHeader(h, sizeof h, ZM_CentralReadError, needVolumeEnd);
-        ZipCentralHeader header;
-        if (!ParseCentralHeader(h, sizeof h, header) || header.Signature != ZipCentralSig)
+        zipfmt::CentralHeader header;
+        if (!zipfmt::parseRecord(h, sizeof h, header) || header.signature != zipfmt::kCentralSig)
             throw ZipFormatError(ZM_CentralSigError);
         return header;
     }
@@ -72,7 +72,7 @@ private:
 
     void Skip(uint64_t n, int id) {
         ByteSource& in = io_.In();
-        if (!in.Seek(in.Position() + static_cast<int64_t>(n))) throw ZipFormatError(id);
+        if (!in.seek(in.position() + static_cast<int64_t>(n))) throw ZipFormatError(id);
     }
 
     void WriteJoin(const void* p, size_t len, int id) {
@@ -102,16 +102,16 @@ private:
 
     // First pass: names and sizes from the central directory.
     void ReadCentralNames() {
-        table_.resize(end_.TotalEntries);
+        table_.resize(end_.totalEntries);
         for (MDZipData& entry : table_) {
-            uint8_t h[ZipCentralSize];
-            ZipCentralHeader header = ReadCentralHeader(h, false);
-            uint16_t nameLen = header.FileNameLength;
-            uint64_t extraAndComment = uint64_t{header.ExtraFieldLength} + header.FileCommentLength;
+            uint8_t h[zipfmt::kCentralSize];
+            zipfmt::CentralHeader header = ReadCentralHeader(h, false);
+            uint16_t nameLen = header.nameLength;
+            uint64_t extraAndComment = uint64_t{header.extraLength} + header.commentLength;
             const uint8_t* name = ReadName(nameLen, ZM_CentralNameError);
             entry.NameLen = nameLen;
             entry.Name.assign(reinterpret_cast<const char*>(name), nameLen);
-            entry.ComprSize = header.CompressedSize;
+            entry.ComprSize = header.compressedSize;
             totalBytes_ += uint64_t{nameLen} + entry.ComprSize + extraAndComment;
             Skip(extraAndComment, ZM_SeekError);
         }
@@ -121,71 +121,73 @@ private:
     void CopyLocalEntries() {
         io_.GetNewDisk(0);
         io_.SetReportWrites(true);
-        io_.TotalFiles(end_.TotalEntries);
+        io_.TotalFiles(end_.totalEntries);
         io_.TotalBytes(static_cast<long>(totalBytes_));
-        uint8_t marker[ZipSpanMarkerSize];
-        if (Read(marker, sizeof marker) < sizeof marker || !StartsWithSignature(marker, sizeof marker, ZipSpanSig))
+        uint8_t marker[zipfmt::kSpanMarkerSize];
+        if (Read(marker, sizeof marker) < sizeof marker ||
+            !zipfmt::startsWithSignature(marker, sizeof marker, zipfmt::kSpanSig))
             throw ZipFormatError(ZM_SpanMarkerError);
-        for (unsigned j = 0; j < end_.TotalEntries; ++j) CopyLocalEntry();
+        for (unsigned j = 0; j < end_.totalEntries; ++j) CopyLocalEntry();
         io_.SetReportWrites(false);
     }
 
     void CopyLocalEntry() {
-        uint8_t h[ZipLocalSize];
+        uint8_t h[zipfmt::kLocalSize];
         ReadHeader(h, sizeof h, ZM_LocalReadError, true);
-        ZipLocalHeader header;
-        if (!ParseLocalHeader(h, sizeof h, header) || header.Signature != ZipLocalSig)
+        zipfmt::LocalHeader header;
+        if (!zipfmt::parseRecord(h, sizeof h, header) || header.signature != zipfmt::kLocalSig)
             throw ZipFormatError(ZM_LocalSigError);
-        uint16_t nameLen = header.FileNameLength, extraLen = header.ExtraFieldLength;
-        uint32_t compressed = header.CompressedSize;
-        bool descriptor = (header.Flags & ZipFlagDescriptor) != 0;
+        uint16_t nameLen = header.nameLength, extraLen = header.extraLength;
+        uint32_t compressed = header.compressedSize;
+        bool descriptor = (header.flags & zipfmt::kFlagDescriptor) != 0;
         const uint8_t* name = ReadName(nameLen, ZM_LocalNameError);
         MDZipData& entry = table_[Find(name, nameLen, &MDZipData::LocalMatched)];
         entry.JoinedOffset = static_cast<uint32_t>(io_.OutPosition());
         String shown = ReplaceForwardSlash(entry.Name);
         io_.Copying(shown);
-        uint64_t size = ZipLocalSize + uint64_t{nameLen} + extraLen + compressed + (descriptor ? ZipDescriptorSize : 0);
+        uint64_t size =
+            zipfmt::kLocalSize + uint64_t{nameLen} + extraLen + compressed + (descriptor ? zipfmt::kDescriptorSize : 0);
         io_.FileBegin(shown, static_cast<long>(size));
         WriteJoin(h, sizeof h, ZM_LocalWriteError);
         WriteJoin(name, nameLen, ZM_LocalWriteError);
         RWJoinData(extraLen, ZM_LocalExtraError);
         if (compressed == 0) compressed = entry.ComprSize;  // sizes follow in the descriptor
         RWJoinData(compressed, ZM_DataReadError);
-        if (descriptor) RWJoinData(ZipDescriptorSize, ZM_DescriptorError);
+        if (descriptor) RWJoinData(zipfmt::kDescriptorSize, ZM_DescriptorError);
     }
 
     // Third pass: the central directory again, pointed at the joined file.
     void CopyCentralDirectory() {
-        end_.CentralOffset = static_cast<uint32_t>(io_.OutPosition());
-        for (unsigned i = 0; i < end_.TotalEntries; ++i) {
-            uint8_t h[ZipCentralSize];
-            ZipCentralHeader header = ReadCentralHeader(h, true);
-            uint16_t nameLen = header.FileNameLength;
+        end_.centralOffset = static_cast<uint32_t>(io_.OutPosition());
+        for (unsigned i = 0; i < end_.totalEntries; ++i) {
+            uint8_t h[zipfmt::kCentralSize];
+            zipfmt::CentralHeader header = ReadCentralHeader(h, true);
+            uint16_t nameLen = header.nameLength;
             const uint8_t* name = ReadName(nameLen, ZM_CentralNameError);
             const MDZipData& entry = table_[Find(name, nameLen, &MDZipData::CentralWritten)];
-            header.LocalHeaderOffset = entry.JoinedOffset;
-            header.DiskNumberStart = 0;
-            WriteCentralHeader(header, h, sizeof h);
+            header.localOffset = entry.JoinedOffset;
+            header.diskStart = 0;
+            zipfmt::writeRecord(header, h, sizeof h);
             WriteJoin(h, sizeof h, ZM_CentralWriteError);
             WriteJoin(name, nameLen, ZM_CentralWriteError);
-            RWJoinData(header.ExtraFieldLength, ZM_CentralExtraError);
-            RWJoinData(header.FileCommentLength, ZM_FileCommentError);
+            RWJoinData(header.extraLength, ZM_CentralExtraError);
+            RWJoinData(header.commentLength, ZM_FileCommentError);
         }
     }
 
     // The end record as one volume, then the archive comment.
     void CopyEnd() {
         ZipEndOfCentral joined = end_;
-        joined.Signature = ZipEndSig;
-        joined.ThisDiskNr = 0;
-        joined.CentralDiskNr = 0;
-        uint8_t e[ZipEndSize];
-        WriteEndRecord(joined, e, sizeof e);
+        joined.signature = zipfmt::kEndSig;
+        joined.thisDisk = 0;
+        joined.centralDisk = 0;
+        uint8_t e[zipfmt::kEndSize];
+        zipfmt::writeRecord(joined, e, sizeof e);
         WriteJoin(e, sizeof e, ZM_EndWriteError);
         // The end record may start the next volume when the directory filled this one.
-        while (AtVolumeEnd() && io_.DiskNr() < end_.ThisDiskNr) io_.GetNewDisk(io_.DiskNr() + 1);
-        Skip(ZipEndSize, ZM_EocSkipError);
-        RWJoinData(end_.CommentLength, ZM_ZipCommentError);
+        while (AtVolumeEnd() && io_.DiskNr() < end_.thisDisk) io_.GetNewDisk(io_.DiskNr() + 1);
+        Skip(zipfmt::kEndSize, ZM_EocSkipError);
+        RWJoinData(end_.commentLength, ZM_ZipCommentError);
     }
 
     JoinIO& io_;

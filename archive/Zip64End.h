@@ -9,11 +9,6 @@
 
 #include "archive/ZipDir.h"
 
-constexpr uint32_t Zip64EndSig = 0x06064B50;      // "PK" 6 6
-constexpr uint32_t Zip64LocatorSig = 0x07064B50;  // "PK" 6 7
-constexpr int Zip64EndSize = 56;                  // without extensible data
-constexpr int Zip64LocatorSize = 20;
-
 struct CentralExtent {
     uint64_t totalEntries = 0;
     uint64_t centralSize = 0;

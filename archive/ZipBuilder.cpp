@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "archive/FileHandle.h"
+#include "base/FileSource.h"
 #include "vcl/Forms.h"
 #include "archive/ZipMsg.h"
 
@@ -140,28 +140,28 @@ void TZipBuilder::ReadDirectory() {
     if (!IsDiskPresent()) throw EZipBuilder(ZM_DriveNotDefined, DriveRoot);
     ZipEndOfCentral record;
     CheckIfLastDisk(record, true);
-    LastDiskNr = record.ThisDiskNr;
+    LastDiskNr = record.thisDisk;
     // The short-header test compares DiskNr with the last volume, so it must
     // name the volume actually open.
-    DiskNr = record.ThisDiskNr;
+    DiskNr = record.thisDisk;
     FileSource raw(InFile);
     int64_t start = 0;
-    DirectoryCount count{record.TotalEntries, record.CentralSize, false};
-    if (record.ThisDiskNr != record.CentralDiskNr) {
-        GetNewDisk(record.CentralDiskNr);
+    DirectoryCount count{record.totalEntries, record.centralSize, false};
+    if (record.thisDisk != record.centralDisk) {
+        GetNewDisk(record.centralDisk);
         // The directory starts on an earlier volume: only the stated offset
         // can say where, since nothing on the last volume locates it.
-        start = record.CentralOffset;
+        start = record.centralOffset;
     } else {
-        const int64_t endRecordPos = ZipEndOffset - record.CommentLength - ZipEndSize;
+        const int64_t endRecordPos = ZipEndOffset - record.commentLength - zipfmt::kEndSize;
         const CentralExtent dir = LocateCentralDirectory(raw, endRecordPos, record);
         start = dir.foundStart;
         count = DirectoryCount{dir.totalEntries, dir.centralSize, dir.zip64};
         if (dir.statedOffset != static_cast<uint64_t>(start)) ShowZipMessage(ZM_WrongCentralStart, "");
     }
     BufferedSource src(raw);
-    if (!src.Seek(start)) throw EZipBuilder(ZM_ListSeekError, true);
-    ListHooks hooks(*this, src, record.ThisDiskNr);
+    if (!src.seek(start)) throw EZipBuilder(ZM_ListSeekError, true);
+    ListHooks hooks(*this, src, record.thisDisk);
     ReadCentralDirectory(src, count, FZipContents, hooks);
 }
 

@@ -6,28 +6,13 @@
 #include <algorithm>
 #include <cstring>
 
-bool MemorySource::Seek(int64_t pos) {
+bool BufferedSource::seek(int64_t pos) {
     if (pos < 0) return false;
     pos_ = pos;
     return true;
 }
 
-size_t MemorySource::Read(void* buf, size_t n) {
-    if (pos_ >= static_cast<int64_t>(size_)) return 0;
-    size_t avail = size_ - static_cast<size_t>(pos_);
-    n = std::min(n, avail);
-    std::memcpy(buf, data_ + pos_, n);
-    pos_ += static_cast<int64_t>(n);
-    return n;
-}
-
-bool BufferedSource::Seek(int64_t pos) {
-    if (pos < 0) return false;
-    pos_ = pos;
-    return true;
-}
-
-size_t BufferedSource::Read(void* buf, size_t n) {
+size_t BufferedSource::read(void* buf, size_t n) {
     auto* out = static_cast<uint8_t*>(buf);
     size_t done = 0;
     while (done < n) {
@@ -39,15 +24,15 @@ size_t BufferedSource::Read(void* buf, size_t n) {
             pos_ += static_cast<int64_t>(take);
             continue;
         }
-        if (!raw_.Seek(pos_)) break;
+        if (!raw_.seek(pos_)) break;
         if (n - done >= buf_.size()) {  // large reads go straight through
-            size_t got = raw_.Read(out + done, n - done);
+            size_t got = raw_.read(out + done, n - done);
             done += got;
             pos_ += static_cast<int64_t>(got);
             break;
         }
         bufStart_ = pos_;
-        bufLen_ = raw_.Read(buf_.data(), buf_.size());
+        bufLen_ = raw_.read(buf_.data(), buf_.size());
         if (bufLen_ == 0) break;
     }
     return done;
@@ -68,10 +53,11 @@ void CutAtZero(String& text) {
 }
 
 bool IsFirstVolume(ByteSource& src) {
-    uint8_t head[ZipSpanMarkerSize + 4];
-    return src.Seek(0) && src.Read(head, sizeof head) == sizeof head &&
-           StartsWithSignature(head, sizeof head, ZipSpanSig) &&
-           StartsWithSignature(head + ZipSpanMarkerSize, sizeof head - ZipSpanMarkerSize, ZipLocalSig);
+    uint8_t head[zipfmt::kSpanMarkerSize + 4];
+    return src.seek(0) && src.read(head, sizeof head) == sizeof head &&
+           zipfmt::startsWithSignature(head, sizeof head, zipfmt::kSpanSig) &&
+           zipfmt::startsWithSignature(head + zipfmt::kSpanMarkerSize, sizeof head - zipfmt::kSpanMarkerSize,
+                                       zipfmt::kLocalSig);
 }
 
 // Bytes after the stated end are tolerated as padding to a 512-byte block.
@@ -88,14 +74,14 @@ namespace {
 // central header. A spanned set's cannot be checked from here.
 bool DirectoryFound(ByteSource& src, int64_t recordPos, const ZipEndOfCentral& r, bool& exact) {
     exact = false;
-    if (r.ThisDiskNr != 0 || r.CentralDiskNr != 0) return true;
+    if (r.thisDisk != 0 || r.centralDisk != 0) return true;
     try {
         const CentralExtent dir = LocateCentralDirectory(src, recordPos, r);
         uint8_t sig[4];
         exact = dir.foundStart >= 0 && dir.statedOffset == static_cast<uint64_t>(dir.foundStart);
-        return dir.foundStart >= 0 && src.Seek(dir.foundStart) &&
-               (dir.totalEntries == 0 ||
-                (src.Read(sig, sizeof sig) == sizeof sig && StartsWithSignature(sig, sizeof sig, ZipCentralSig)));
+        return dir.foundStart >= 0 && src.seek(dir.foundStart) &&
+               (dir.totalEntries == 0 || (src.read(sig, sizeof sig) == sizeof sig &&
+                                          zipfmt::startsWithSignature(sig, sizeof sig, zipfmt::kCentralSig)));
     } catch (const ZipFormatError&) {
         return false;
     }
@@ -103,8 +89,8 @@ bool DirectoryFound(ByteSource& src, int64_t recordPos, const ZipEndOfCentral& r
 
 // The next end signature in buf at p or after it; false when there is none.
 bool NextRecord(const std::vector<uint8_t>& buf, size_t& p) {
-    for (; p + ZipEndSize <= buf.size(); ++p)
-        if (StartsWithSignature(&buf[p], buf.size() - p, ZipEndSig)) return true;
+    for (; p + zipfmt::kEndSize <= buf.size(); ++p)
+        if (zipfmt::startsWithSignature(&buf[p], buf.size() - p, zipfmt::kEndSig)) return true;
     return false;
 }
 
@@ -119,12 +105,12 @@ bool ChooseRecord(ByteSource& src, const std::vector<uint8_t>& buf, int64_t bufP
     size_t coveredTo = 0;
     for (p = 0; NextRecord(buf, p); ++p) {
         ZipEndOfCentral r;
-        if ((any && p < coveredTo) || !ParseEndRecord(&buf[p], buf.size() - p, r) ||
+        if ((any && p < coveredTo) || !zipfmt::parseRecord(&buf[p], buf.size() - p, r) ||
             !DirectoryFound(src, bufPos + static_cast<int64_t>(p), r, exact))
             continue;
         chosen = p;
         any = true;
-        coveredTo = p + ZipEndSize + r.CommentLength;
+        coveredTo = p + zipfmt::kEndSize + r.commentLength;
     }
     return true;
 }
@@ -133,33 +119,35 @@ bool ChooseRecord(ByteSource& src, const std::vector<uint8_t>& buf, int64_t bufP
 
 ZipEndSearch FindEndRecord(ByteSource& src) {
     ZipEndSearch s;
-    int64_t size = src.Size();
+    int64_t size = src.size();
     if (size < 0) throw ZipFormatError(ZM_SeekError);
     s.fileSize = size;
     s.zipEndOffset = size;
     s.firstVolume = IsFirstVolume(src);
 
-    uint8_t rec[ZipEndSize];
+    uint8_t rec[zipfmt::kEndSize];
     bool exact = false;
-    if (size >= ZipEndSize && src.Seek(size - ZipEndSize) && src.Read(rec, ZipEndSize) == ZipEndSize &&
-        StartsWithSignature(rec, sizeof rec, ZipEndSig) && ParseEndRecord(rec, sizeof rec, s.record) &&
-        DirectoryFound(src, size - ZipEndSize, s.record, exact) && exact) {
+    if (size >= zipfmt::kEndSize && src.seek(size - zipfmt::kEndSize) &&
+        src.read(rec, zipfmt::kEndSize) == zipfmt::kEndSize &&
+        zipfmt::startsWithSignature(rec, sizeof rec, zipfmt::kEndSig) &&
+        zipfmt::parseRecord(rec, sizeof rec, s.record) &&
+        DirectoryFound(src, size - zipfmt::kEndSize, s.record, exact) && exact) {
         s.found = true;
         return s;
     }
 
-    int64_t n = std::min<int64_t>(size, ZipEndSearchSize);
+    int64_t n = std::min<int64_t>(size, zipfmt::kMaxEndSearch);
     std::vector<uint8_t> buf(static_cast<size_t>(n));
-    if (!src.Seek(size - n)) throw ZipFormatError(ZM_SeekError);
-    if (static_cast<int64_t>(src.Read(buf.data(), buf.size())) != n) throw ZipFormatError(ZM_EndReadError);
+    if (!src.seek(size - n)) throw ZipFormatError(ZM_SeekError);
+    if (static_cast<int64_t>(src.read(buf.data(), buf.size())) != n) throw ZipFormatError(ZM_EndReadError);
 
     size_t chosen = 0;
     if (!ChooseRecord(src, buf, size - n, chosen)) return s;
     const int64_t p = static_cast<int64_t>(chosen);
     const size_t rest = static_cast<size_t>(n - p);
-    s.found = ParseEndRecord(&buf[p], rest, s.record);
-    int64_t commentAt = p + ZipEndSize;
-    int64_t statedEnd = commentAt + s.record.CommentLength;
+    s.found = zipfmt::parseRecord(&buf[p], rest, s.record);
+    int64_t commentAt = p + zipfmt::kEndSize;
+    int64_t statedEnd = commentAt + s.record.commentLength;
     if (statedEnd != n) {
         s.zipEndOffset = size + (statedEnd - n);
         // Only bytes that really follow the comment can be garbage; a
@@ -173,7 +161,7 @@ ZipEndSearch FindEndRecord(ByteSource& src) {
 }
 
 int64_t CentralStartBefore(int64_t zipEndOffset, const ZipEndOfCentral& record) {
-    return zipEndOffset - static_cast<int64_t>(record.CentralSize) - ZipEndSize - record.CommentLength;
+    return zipEndOffset - static_cast<int64_t>(record.centralSize) - zipfmt::kEndSize - record.commentLength;
 }
 
 namespace {
@@ -181,7 +169,7 @@ namespace {
 // Reads len bytes of stored text; throws id when they do not all arrive.
 String ReadText(ByteSource& src, uint16_t len, int id) {
     String text(len, '\0');
-    if (src.Read(&text[0], len) != len) throw ZipFormatError(id);
+    if (src.read(&text[0], len) != len) throw ZipFormatError(id);
     CutAtZero(text);
     return text;
 }
@@ -192,18 +180,19 @@ namespace {
 
 bool CentralHeaderNext(ByteSource& src) {
     uint8_t sig[4];
-    const int64_t at = src.Position();
-    const bool next = src.Read(sig, sizeof sig) == sizeof sig && StartsWithSignature(sig, sizeof sig, ZipCentralSig);
-    if (!src.Seek(at)) throw ZipFormatError(ZM_ListSeekError);
+    const int64_t at = src.position();
+    const bool next =
+        src.read(sig, sizeof sig) == sizeof sig && zipfmt::startsWithSignature(sig, sizeof sig, zipfmt::kCentralSig);
+    if (!src.seek(at)) throw ZipFormatError(ZM_ListSeekError);
     return next;
 }
 
 // The extra field, as far as the source holds it; the source is left after it.
 String ReadExtra(ByteSource& src, uint16_t len) {
-    const int64_t at = src.Position();
+    const int64_t at = src.position();
     String extra(len, '\0');
-    extra.resize(src.Read(&extra[0], len));
-    if (!src.Seek(at + len)) throw ZipFormatError(ZM_ListSeekError);
+    extra.resize(src.read(&extra[0], len));
+    if (!src.seek(at + len)) throw ZipFormatError(ZM_ListSeekError);
     return extra;
 }
 
@@ -221,31 +210,31 @@ void ConvertText(String& text, bool utf8, CentralDirHooks& hooks) {
 }  // namespace
 
 void ReadCentralDirectory(ByteSource& src, const DirectoryCount& count, ZipDirList& out, CentralDirHooks& hooks) {
-    uint8_t h[ZipCentralSize];
+    uint8_t h[zipfmt::kCentralSize];
     uint64_t read = 0, walked = 0;
     for (; walked < count.entries || (read < count.size && CentralHeaderNext(src)); ++walked) {
-        while (src.Read(h, ZipCentralSize) != ZipCentralSize) hooks.ShortHeader();
+        while (src.read(h, zipfmt::kCentralSize) != zipfmt::kCentralSize) hooks.ShortHeader();
         ZipDirEntry fields;
-        if (!ParseCentralHeader(h, sizeof h, fields) || fields.Signature != ZipCentralSig)
+        if (!zipfmt::parseRecord(h, sizeof h, fields) || fields.signature != zipfmt::kCentralSig)
             throw ZipFormatError(ZM_CentralSigError);
-        String raw(fields.FileNameLength, '\0');
-        if (src.Read(&raw[0], raw.size()) != raw.size()) throw ZipFormatError(ZM_CentralNameError);
-        const String extra = ReadExtra(src, fields.ExtraFieldLength);
+        String raw(fields.nameLength, '\0');
+        if (src.read(&raw[0], raw.size()) != raw.size()) throw ZipFormatError(ZM_CentralNameError);
+        const String extra = ReadExtra(src, fields.extraLength);
         String name;
         const bool unicode =
-            zipname::unicodeName(fields.Flags, raw, reinterpret_cast<const uint8_t*>(extra.data()), extra.size(), name);
+            zipname::unicodeName(fields.flags, raw, reinterpret_cast<const uint8_t*>(extra.data()), extra.size(), name);
         if (!unicode) name = raw.substr(0, raw.find('\0'));
-        hooks.HostBytes(fields.HostSystem, fields.VersionMadeBy);
+        hooks.HostBytes(fields.host, fields.madeBy);
         ConvertText(name, unicode, hooks);
         out.push_back(std::make_unique<ZipDirEntry>(fields));
         ZipDirEntry& e = *out.back();
         e.FileName = ReplaceForwardSlash(name);
-        if (fields.FileCommentLength != 0) {
-            String comment = ReadText(src, fields.FileCommentLength, ZM_FileCommentError);
-            ConvertText(comment, fields.Flags & zipname::kFlagUtf8, hooks);
+        if (fields.commentLength != 0) {
+            String comment = ReadText(src, fields.commentLength, ZM_FileCommentError);
+            ConvertText(comment, fields.flags & zipname::kFlagUtf8, hooks);
             e.FileComment = comment;
         }
-        read += ZipCentralSize + uint64_t{fields.FileNameLength} + fields.ExtraFieldLength + fields.FileCommentLength;
+        read += zipfmt::kCentralSize + uint64_t{fields.nameLength} + fields.extraLength + fields.commentLength;
     }
     if (walked != count.entries && (count.zip64 || (walked - count.entries) % 0x10000 != 0))
         throw ZipFormatError(ZM_CountMismatch);

@@ -10,15 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "archive/ZipRecords.h"
+#include "base/zip/ByteSource.h"
+#include "base/zip/ZipRecords.h"
 
 using String = std::string;
 
-// The largest comment (65535) plus the end record.
-constexpr int ZipEndSearchSize = 65535 + ZipEndSize;
+// The component's names for the end record and the byte sources.
+using ZipEndOfCentral = zipfmt::EndRecord;
+using zipfmt::ByteSource;
+using zipfmt::MemorySource;
 
 // A central header as stored, then the converted name and comment.
-struct ZipDirEntry : ZipCentralHeader {
+struct ZipDirEntry : zipfmt::CentralHeader {
     String FileName;
     String FileComment;
 };
@@ -32,39 +35,14 @@ public:
     int Id;
 };
 
-// Random-access bytes. Seeking past the end is allowed (reads then return 0
-// bytes), seeking before the start fails, as with Win32 files.
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    virtual int64_t Size() = 0;  // -1 when unknown
-    virtual bool Seek(int64_t pos) = 0;
-    virtual int64_t Position() const = 0;
-    virtual size_t Read(void* buf, size_t n) = 0;  // fewer at the end or on error
-};
-
-class MemorySource : public ByteSource {
-public:
-    MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    int64_t Size() override { return static_cast<int64_t>(size_); }
-    bool Seek(int64_t pos) override;
-    int64_t Position() const override { return pos_; }
-    size_t Read(void* buf, size_t n) override;
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    int64_t pos_ = 0;
-};
-
 // Reads ahead in large blocks so small field reads cost no system call.
 class BufferedSource : public ByteSource {
 public:
     explicit BufferedSource(ByteSource& raw, size_t block = 64 * 1024) : raw_(raw), buf_(block) {}
-    int64_t Size() override { return raw_.Size(); }
-    bool Seek(int64_t pos) override;
-    int64_t Position() const override { return pos_; }
-    size_t Read(void* buf, size_t n) override;
+    int64_t size() const override { return raw_.size(); }
+    bool seek(int64_t pos) override;
+    int64_t position() const override { return pos_; }
+    size_t read(void* buf, size_t n) override;
     // The underlying file changed (another volume): drop what was read ahead.
     void Reset();
 

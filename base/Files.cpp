@@ -21,8 +21,13 @@ size_t ReadFileUpTo(HANDLE file, void* buffer, size_t n) {
     return done;
 }
 
-bool ReadFileAt(HANDLE file, uint64_t offset, void* buffer, size_t n) {
-    return SeekFile(file, offset) && ReadFileUpTo(file, buffer, n) == n;
+bool SizeOfFile(HANDLE file, uint64_t& size) {
+    DWORD high = 0;
+    SetLastError(NO_ERROR);
+    const DWORD low = GetFileSize(file, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false;
+    size = static_cast<uint64_t>(high) << 32 | low;
+    return true;
 }
 
 std::string SideFileName(const char* ending) {

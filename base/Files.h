@@ -12,8 +12,14 @@ bool SeekFile(HANDLE file, uint64_t offset);
 size_t ReadFileUpTo(HANDLE file, void* buffer, size_t n);
 // `n` bytes at `offset`, all or nothing. Seek and read: Windows 95/98 refuse
 // an OVERLAPPED position on files, and Wine answers one with an extra call to
-// its server.
-bool ReadFileAt(HANDLE file, uint64_t offset, void* buffer, size_t n);
+// its server. Inline: a program that never calls it carries none of it.
+inline bool ReadFileAt(HANDLE file, uint64_t offset, void* buffer, size_t n) {
+    return SeekFile(file, offset) && ReadFileUpTo(file, buffer, n) == n;
+}
+// The size of an open file; false on an error. GetFileSize with its high
+// part reaches past 4 GiB everywhere; the Ex form is missing on Windows 95
+// and NT 4.0.
+bool SizeOfFile(HANDLE file, uint64_t& size);
 
 // A name for a file of ours beside the ones we write: "~<process>_<n>" and
 // the ending (up to 15 characters), new with every call in this module.

@@ -139,8 +139,8 @@ void Install::ExtractEntry(int index, const String& relDir, FolderNames& present
     Log.Line((existed ? "replaced " : "written ") + target);
     // The library checked the bytes against the entry's CRC; a size saturated
     // for Zip64 is read from the disk instead.
-    const unsigned long long size = entry.UncompressedSize == 0xFFFFFFFFu ? FileSizeOf(target) : entry.UncompressedSize;
-    ledger_.FileWritten(rel, existed, size, entry.Crc32);
+    const unsigned long long size = entry.size == 0xFFFFFFFFu ? FileSizeOf(target) : entry.size;
+    ledger_.FileWritten(rel, existed, size, entry.crc);
 }
 
 // Writing to a link, or to a file with further names, writes wherever it

@@ -1,7 +1,7 @@
 #include "unzdll/CentralDir.h"
 #include <algorithm>
 #include <cstdint>
-#include "unzdll/ZipFormat.h"
+#include "base/zip/ZipRecords.h"
 #include "unzdll/include/UnicodeNames.h"
 
 namespace unz {
@@ -17,19 +17,21 @@ struct FoundEnd {
 class EndRecords {
 public:
     bool read(ByteSource& src) {
-        const uint64_t size = src.size();
-        if (size < kEndSize) return false;
+        const int64_t known = src.size();
+        if (known < kEndSize) return false;
+        const uint64_t size = static_cast<uint64_t>(known);
         const size_t tail = static_cast<size_t>(std::min<uint64_t>(size, kMaxEndSearch));
         buf_.resize(tail);
         base_ = size - tail;
-        return src.read(base_, buf_.data(), tail);
+        return src.readAt(base_, buf_.data(), tail);
     }
     // The first record at p or after it; false when there is none.
     bool next(size_t& p, FoundEnd& end) const {
         for (; p + kEndSize <= buf_.size(); ++p) {
             if (!startsWithSignature(buf_.data() + p, buf_.size() - p, kEndSig)) continue;
             RecordReader in(buf_.data() + p, buf_.size() - p);
-            end = FoundEnd{base_ + p, readEndRecord(in)};
+            end.position = base_ + p;
+            endRecordFields(in, end.record);
             return true;
         }
         return false;
@@ -51,14 +53,14 @@ struct DirectoryEnd {
 };
 
 bool readAt(ByteSource& src, uint64_t pos, uint8_t* buf, size_t n) {
-    return src.holds(pos, n) && src.read(pos, buf, n);
+    return src.readAt(pos, buf, n);
 }
 
 bool zip64EndAt(ByteSource& src, uint64_t pos, uint64_t locatorPos, Zip64EndRecord& record) {
     uint8_t bytes[kZip64EndSize];
     if (pos >= locatorPos || !readAt(src, pos, bytes, sizeof bytes)) return false;
     RecordReader in(bytes, sizeof bytes);
-    record = readZip64EndRecord(in);
+    zip64EndFields(in, record);
     return in.ok() && record.signature == kZip64EndSig && record.recordSize >= kZip64EndSize - kZip64EndHeadSize &&
            record.recordSize <= locatorPos - pos - kZip64EndHeadSize;
 }
@@ -80,7 +82,7 @@ bool readZip64End(ByteSource& src, uint64_t locatorPos, const Zip64Locator& loca
     for (size_t p = span - kZip64EndSize + 1; p-- > 0;) {
         if (!startsWithSignature(buf.data() + p, span - p, kZip64EndSig)) continue;
         RecordReader in(buf.data() + p, span - p);
-        record = readZip64EndRecord(in);
+        zip64EndFields(in, record);
         if (in.ok() && record.recordSize == span - p - kZip64EndHeadSize &&
             record.recordSize >= kZip64EndSize - kZip64EndHeadSize) {
             position = locatorPos - span + p;
@@ -101,7 +103,8 @@ Error readDirectoryEnd(ByteSource& src, const FoundEnd& end, DirectoryEnd& out) 
     uint8_t bytes[kZip64LocatorSize];
     if (end.position >= kZip64LocatorSize && readAt(src, end.position - kZip64LocatorSize, bytes, sizeof bytes)) {
         RecordReader in(bytes, sizeof bytes);
-        const Zip64Locator locator = readZip64Locator(in);
+        Zip64Locator locator;
+        zip64LocatorFields(in, locator);
         if (in.ok() && locator.signature == kZip64LocatorSig) {
             if (locator.endDisk != 0 || locator.totalDisks > 1) return Error::Spanned;
             Zip64EndRecord z;
@@ -200,8 +203,7 @@ void applyZip64Extra(ZipEntry& e, const uint8_t* extra, size_t extraLen) {
 
 bool startsWithCentralSig(ByteSource& src, uint64_t pos) {
     uint8_t sig[kSigSize];
-    return src.holds(pos, sizeof sig) && src.read(pos, sig, sizeof sig) &&
-           startsWithSignature(sig, sizeof sig, kCentralSig);
+    return src.readAt(pos, sig, sizeof sig) && startsWithSignature(sig, sizeof sig, kCentralSig);
 }
 
 // Where the directory starts: right before the end record (tolerating bytes in
@@ -232,7 +234,8 @@ bool walkEntries(const std::vector<uint8_t>& buf, const DirectoryEnd& end, const
     RecordReader in(buf.data(), buf.size());
     out.reserve(static_cast<size_t>(std::min<uint64_t>(end.entries, buf.size() / kCentralSize)));
     for (uint64_t i = 0; i < end.entries || centralHeaderNext(in); ++i) {
-        const CentralHeader h = readCentralHeader(in);
+        CentralHeader h;
+        centralHeaderFields(in, h);
         if (!in.ok() || h.signature != kCentralSig) return false;
         const uint8_t* name = in.bytes(h.nameLength);
         const uint8_t* extra = in.bytes(h.extraLength);
@@ -318,7 +321,7 @@ Error readCentralDir(ByteSource& src, const CodePage& codePage, CentralDir& dir)
     uint64_t start = 0;
     if (!locateDirectory(src, end, start) || end.centralSize > SIZE_MAX) return Error::BadDirectory;
     std::vector<uint8_t> buf(static_cast<size_t>(end.centralSize));
-    if (!src.read(start, buf.data(), buf.size())) return Error::BadDirectory;
+    if (!src.readAt(start, buf.data(), buf.size())) return Error::BadDirectory;
     if (!walkEntries(buf, end, codePage, dir.entries)) {
         dir = CentralDir();
         return Error::BadDirectory;

@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "unzdll/ByteSource.h"
+#include "base/zip/ByteSource.h"
+#include "base/zip/ZipRecords.h"
 #include "unzdll/UnzErrors.h"
-#include "unzdll/ZipFormat.h"
 
 namespace unz {
+
+// The records and sources are the ones every zip reader here shares.
+using namespace zipfmt;
 
 struct ZipEntry {
     std::string name;  // stored name after code page conversion, slashes as stored

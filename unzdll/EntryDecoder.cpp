@@ -5,7 +5,7 @@
 #include <zlib.h>
 #include "unzdll/Crc32.h"
 #include "unzdll/ZipCrypto.h"
-#include "unzdll/ZipFormat.h"
+#include "base/zip/ZipRecords.h"
 
 namespace unz {
 namespace {
@@ -13,11 +13,9 @@ namespace {
 bool readLocal(ByteSource& src, const CentralDir& dir, const ZipEntry& e, uint64_t& at, LocalHeader& h) {
     const int64_t pos = static_cast<int64_t>(e.localOffset) + dir.shift;
     uint8_t bytes[kLocalSize];
-    if (pos < 0 || !src.holds(static_cast<uint64_t>(pos), kLocalSize) ||
-        !src.read(static_cast<uint64_t>(pos), bytes, kLocalSize))
-        return false;
+    if (pos < 0 || !src.readAt(static_cast<uint64_t>(pos), bytes, kLocalSize)) return false;
     RecordReader in(bytes, sizeof bytes);
-    h = readLocalHeader(in);
+    localHeaderFields(in, h);
     at = static_cast<uint64_t>(pos);
     return in.ok() && h.signature == kLocalSig;
 }
@@ -44,7 +42,7 @@ public:
     Error openEncrypted(const std::string& password, uint8_t check) {
         if (password.empty()) return Error::Password;
         uint8_t header[ZipDecrypter::kHeaderSize];
-        if (left_ < sizeof header || !src_.read(pos_, header, sizeof header)) return Error::Truncated;
+        if (left_ < sizeof header || !src_.readAt(pos_, header, sizeof header)) return Error::Truncated;
         pos_ += sizeof header;
         left_ -= sizeof header;
         crypt_.reset(new ZipDecrypter(password));
@@ -54,7 +52,7 @@ public:
     // Next chunk; n is 0 at the end. False on a read error.
     bool next(const uint8_t*& data, size_t& n) {
         n = static_cast<size_t>(std::min<uint64_t>(left_, buf_.size()));
-        if (n && !src_.read(pos_, buf_.data(), n)) return false;
+        if (n && !src_.readAt(pos_, buf_.data(), n)) return false;
         if (crypt_) crypt_->decrypt(buf_.data(), n);
         pos_ += n;
         left_ -= n;

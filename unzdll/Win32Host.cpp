@@ -1,5 +1,6 @@
 #include "unzdll/Win32Host.h"
 #include <cstring>
+#include "base/FileSource.h"
 #include "base/Files.h"
 #include "base/Handles.h"
 #include "base/LateCalls.h"
@@ -16,17 +17,14 @@ DWORD archiveSharing() {
 
 // The archive, open for one call only: a handle kept between calls may
 // read a file that no longer is the one the path names.
-class FileSource : public ByteSource {
+class ArchiveFile : public FileSource {
 public:
-    FileSource(KernelHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
-    uint64_t size() const override { return size_; }
-    bool read(uint64_t offset, void* buffer, size_t n) override {
-        return holds(offset, n) && ReadFileAt(file_.get(), offset, buffer, n);
+    ArchiveFile(KernelHandle file, uint64_t size) : FileSource(file_, static_cast<int64_t>(size)) {
+        file_.Reset(file.release());
     }
 
 private:
-    KernelHandle file_;
-    uint64_t size_;
+    FileHandle file_;
 };
 
 WallTicks localTicks(const FILETIME& utc) {
@@ -134,16 +132,13 @@ std::string Win32Host::absolute(const std::string& path) const {
 std::unique_ptr<ByteSource> Win32Host::openArchive(const std::string& path, ArchiveStamp& stamp) {
     KernelHandle h = OpenFileForReading(path, archiveSharing());
     if (!h) return nullptr;
-    DWORD high = 0;
-    SetLastError(NO_ERROR);
-    const DWORD low = GetFileSize(h.get(), &high);
+    uint64_t size = 0;
     FILETIME written;
-    if ((low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || !GetFileTime(h.get(), nullptr, nullptr, &written))
-        return nullptr;
+    if (!SizeOfFile(h.get(), size) || !GetFileTime(h.get(), nullptr, nullptr, &written)) return nullptr;
     stamp.path = path;  // as given: the entries' check covers a relative path read from elsewhere
-    stamp.size = static_cast<uint64_t>(high) << 32 | low;
+    stamp.size = size;
     stamp.modified = static_cast<uint64_t>(written.dwHighDateTime) << 32 | written.dwLowDateTime;
-    return std::make_unique<FileSource>(std::move(h), stamp.size);
+    return std::make_unique<ArchiveFile>(std::move(h), stamp.size);
 }
 
 const Charsets* Win32Host::charsets() const {

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemorySource last(volumes.back().data(), volumes.back().size());
     try {
         ZipEndSearch s = FindEndRecord(last);
-        if (!s.found || s.record.ThisDiskNr != volumes.size() - 1) return 0;
+        if (!s.found || s.record.thisDisk != volumes.size() - 1) return 0;
         Volumes io(volumes);
         JoinSpannedSet(io, s.record);
     } catch (const ZipFormatError& e) {

@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         ZipEndSearch s = FindEndRecord(raw);
         if (!s.found) return 0;
-        const int64_t endRecordPos = s.zipEndOffset - s.record.CommentLength - ZipEndSize;
+        const int64_t endRecordPos = s.zipEndOffset - s.record.commentLength - zipfmt::kEndSize;
         const CentralExtent dir = LocateCentralDirectory(raw, endRecordPos, s.record);
         BufferedSource src(raw, 4096);
-        if (!src.Seek(dir.foundStart)) return 0;
+        if (!src.seek(dir.foundStart)) return 0;
         ZipDirList entries;
         OneVolume hooks;
         ReadCentralDirectory(src, DirectoryCount{dir.totalEntries, dir.centralSize, dir.zip64}, entries, hooks);

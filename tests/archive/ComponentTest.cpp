@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "vcl/Forms.h"
-#include "archive/FileHandle.h"
+#include "base/FileSource.h"
 #include "tests/archive/Fixtures.h"
 #include "tests/archive/TestZip.h"
 
@@ -143,13 +143,13 @@ TEST(FileSource, ReachesPastFourGiB) {
     FileHandle file;
     ASSERT_TRUE(file.OpenRead(path));
     FileSource src(file);
-    EXPECT_EQ(src.Size(), beyond + 4);
-    ASSERT_TRUE(src.Seek(beyond + 1));
+    EXPECT_EQ(src.size(), beyond + 4);
+    ASSERT_TRUE(src.seek(beyond + 1));
     char got[8] = {};
-    EXPECT_EQ(src.Read(got, sizeof got), 3u);
+    EXPECT_EQ(src.read(got, sizeof got), 3u);
     EXPECT_EQ(std::string(got), "ail");
-    EXPECT_EQ(src.Position(), beyond + 4);
-    EXPECT_FALSE(src.Seek(-1));
+    EXPECT_EQ(src.position(), beyond + 4);
+    EXPECT_FALSE(src.seek(-1));
     file.Close();
     DeleteFileA(path.c_str());
 }

@@ -511,7 +511,7 @@ TEST_F(DiskTest, CheckIfLastDiskWithoutRaising) {
         for (const Report& r : reports) texts.push_back(r.text);
         EXPECT_EQ(texts, c.reports);
         if (c.found) {
-            EXPECT_EQ(end.TotalEntries, 2);
+            EXPECT_EQ(end.totalEntries, 2);
         }
     }
     zip.InFile.Close();

@@ -69,7 +69,7 @@ inline std::string JoinedBytes(const zipwrite::Archive& a, const std::vector<zip
     zipwrite::Layout layout;
     zipwrite::Bytes b = zipwrite::build(a, &layout);
     const zipwrite::Bytes& last = volumes.back();
-    size_t lastEnd = last.size() - ZipEndSize - a.comment.size();
+    size_t lastEnd = last.size() - zipfmt::kEndSize - a.comment.size();
     size_t at = static_cast<size_t>(layout.endRecord.offset);
     b[at + 8] = last[lastEnd + 8];
     b[at + 9] = last[lastEnd + 9];
@@ -78,75 +78,10 @@ inline std::string JoinedBytes(const zipwrite::Archive& a, const std::vector<zip
 
 // An archive whose end record leaves its counts (and, with saturateOffsets,
 // its directory's size and offset) to a Zip64 end record and locator, as
-// writers do past 65535 entries. Written here, since the shared writer stops
-// at 65535 entries: every entry stored as given, CRC left 0 (these archives
-// are for listing only); the archive's prefix and offset style are kept.
-inline zipwrite::Bytes WithZip64End(const zipwrite::Archive& a, bool saturateOffsets) {
-    zipwrite::Bytes b(a.prefix.begin(), a.prefix.end());
-    const uint64_t shift = a.offsetsFromArchiveStart ? a.prefix.size() : 0;
-    auto put = [](zipwrite::Bytes& to, uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) to.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    zipwrite::Bytes central;
-    for (const zipwrite::Entry& e : a.entries) {
-        const uint64_t local = b.size() - shift;
-        put(b, 0x04034B50, 4);
-        put(b, 10, 2);
-        put(b, 0, 2);  // flags
-        put(b, 0, 2);  // stored
-        put(b, 0, 4);  // time, date
-        put(b, 0, 4);  // CRC
-        put(b, e.data.size(), 4);
-        put(b, e.data.size(), 4);
-        put(b, e.name.size(), 2);
-        put(b, 0, 2);
-        b.insert(b.end(), e.name.begin(), e.name.end());
-        b.insert(b.end(), e.data.begin(), e.data.end());
-        put(central, 0x02014B50, 4);
-        put(central, 20, 2);
-        put(central, 10, 2);
-        put(central, 0, 2);
-        put(central, 0, 2);
-        put(central, 0, 4);
-        put(central, 0, 4);
-        put(central, e.data.size(), 4);
-        put(central, e.data.size(), 4);
-        put(central, e.name.size(), 2);
-        put(central, 0, 2);
-        put(central, 0, 2);
-        put(central, 0, 2);
-        put(central, 0, 2);
-        put(central, 0, 4);
-        put(central, local, 4);
-        central.insert(central.end(), e.name.begin(), e.name.end());
-    }
-    const uint64_t n = a.entries.size();
-    const uint64_t dirAt = b.size() - shift;
-    b.insert(b.end(), central.begin(), central.end());
-    const uint64_t zip64At = b.size() - shift;
-    put(b, 0x06064B50, 4);
-    put(b, 44, 8);  // size of the rest of the record
-    put(b, 45, 2);
-    put(b, 45, 2);
-    put(b, 0, 4);
-    put(b, 0, 4);
-    put(b, n, 8);
-    put(b, n, 8);
-    put(b, central.size(), 8);
-    put(b, dirAt, 8);
-    put(b, 0x07064B50, 4);  // the locator
-    put(b, 0, 4);
-    put(b, zip64At, 8);
-    put(b, 1, 4);
-    put(b, 0x06054B50, 4);  // the end record, saturated
-    put(b, a.end.thisDisk.value_or(0), 2);
-    put(b, a.end.centralDisk.value_or(0), 2);
-    put(b, 0xFFFF, 2);
-    put(b, 0xFFFF, 2);
-    put(b, saturateOffsets ? 0xFFFFFFFFu : central.size(), 4);
-    put(b, saturateOffsets ? 0xFFFFFFFFu : dirAt, 4);
-    put(b, 0, 2);
-    return b;
+// writers do past 65535 entries.
+inline zipwrite::Bytes WithZip64End(zipwrite::Archive a, bool saturateOffsets) {
+    a.zip64.emplace().saturateSizes = saturateOffsets;
+    return zipwrite::build(a);
 }
 
 #ifdef _WIN32

@@ -91,8 +91,8 @@ Bytes Expected(const zipwrite::Archive& a, const ZipEndOfCentral& lastEnd) {
     zipwrite::Layout layout;
     Bytes b = zipwrite::build(a, &layout);
     size_t at = static_cast<size_t>(layout.endRecord.offset) + 8;
-    b[at] = static_cast<uint8_t>(lastEnd.EntriesThisDisk);
-    b[at + 1] = static_cast<uint8_t>(lastEnd.EntriesThisDisk >> 8);
+    b[at] = static_cast<uint8_t>(lastEnd.entriesThisDisk);
+    b[at + 1] = static_cast<uint8_t>(lastEnd.entriesThisDisk >> 8);
     return b;
 }
 
@@ -212,10 +212,10 @@ TEST(JoinCore, CentralDirectoryOnAnEarlierVolumeIsRequestedFirst) {
     std::vector<Bytes> volumes = zipwrite::buildSpanned(many, o);
     MemoryVolumes io(volumes);
     ZipEndOfCentral end = io.LastEnd();
-    ASSERT_NE(end.CentralDiskNr, end.ThisDiskNr);
+    ASSERT_NE(end.centralDisk, end.thisDisk);
     ASSERT_EQ(Join(io), 0);
     ASSERT_FALSE(io.requests.empty());
-    EXPECT_EQ(io.requests.front(), end.CentralDiskNr);
+    EXPECT_EQ(io.requests.front(), end.centralDisk);
 }
 
 TEST(JoinCore, NoEntries) {
@@ -230,10 +230,10 @@ TEST(JoinCore, NoEntries) {
     ASSERT_EQ(Join(io), 0);
     // The directory would begin where the joined entries end: at 0.
     ASSERT_EQ(io.out.size(), 22u + 12u);
-    EXPECT_EQ(GetLE32(io.out.data()), ZipEndSig);
-    EXPECT_EQ(GetLE16(io.out.data() + 4), 0);
-    EXPECT_EQ(GetLE16(io.out.data() + 6), 0);
-    EXPECT_EQ(GetLE32(io.out.data() + 16), 0u);
+    EXPECT_EQ(zipfmt::getLE32(io.out.data()), zipfmt::kEndSig);
+    EXPECT_EQ(zipfmt::getLE16(io.out.data() + 4), 0);
+    EXPECT_EQ(zipfmt::getLE16(io.out.data() + 6), 0);
+    EXPECT_EQ(zipfmt::getLE32(io.out.data() + 16), 0u);
     EXPECT_EQ(std::string(io.out.begin() + 22, io.out.end()), "nothing here");
 }
 
@@ -297,7 +297,7 @@ TEST(JoinCore, BrokenSetsEndWithTheirMessage) {
          [](std::vector<Bytes>& v) {
              for (Bytes& vol : v)
                  for (size_t i = 0; i + 4 <= vol.size(); ++i)
-                     if (GetLE32(vol.data() + i) == ZipCentralSig) {
+                     if (zipfmt::getLE32(vol.data() + i) == zipfmt::kCentralSig) {
                          vol[i + 3] = 9;
                          return;
                      }
@@ -307,7 +307,7 @@ TEST(JoinCore, BrokenSetsEndWithTheirMessage) {
         {"central directory past the end of its volume", ZM_CentralReadError, none,
          [](std::vector<Bytes>& v) {
              Bytes& last = v.back();
-             size_t e = last.size() - ZipEndSize;
+             size_t e = last.size() - zipfmt::kEndSize;
              last[e + 6] = last[e + 4];  // directory on the last volume...
              last[e + 7] = last[e + 5];
              last[e + 18] = 0x01;  // ...far beyond its end

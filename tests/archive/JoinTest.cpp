@@ -70,7 +70,7 @@ TEST(Join, NumberedSetListedAsLastVolume) {
     EXPECT_EQ(progress[0], "files  3");
     long total = 0;
     for (const auto& e : zip.ZipContents())
-        total += e->FileNameLength + e->CompressedSize + e->ExtraFieldLength + e->FileCommentLength;
+        total += e->nameLength + e->compressedSize + e->extraLength + e->commentLength;
     EXPECT_EQ(progress[1], "bytes  " + std::to_string(total));
     EXPECT_EQ(progress.back(), "end  0");
     std::vector<std::string> begins;
@@ -95,7 +95,7 @@ TEST(Join, NumberedSetListedAsLastVolume) {
     EXPECT_EQ(check.Count(), 3);
     EXPECT_EQ(check.LastDiskNr, 0);
     EXPECT_EQ(check.ErrCode(), 0) << check.Message();
-    for (const auto& e : check.ZipContents()) EXPECT_EQ(e->DiskNumberStart, 0);
+    for (const auto& e : check.ZipContents()) EXPECT_EQ(e->diskStart, 0);
 }
 
 // Listed as an earlier volume: the joining stops before copying anything.

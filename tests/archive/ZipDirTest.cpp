@@ -33,8 +33,8 @@ int ListBytes(const Bytes& b, ZipDirList& out) {
         if (!s.found) return ZM_NotAZip;
         BufferedSource src(raw, 64);  // small blocks: many refills
         const CentralExtent dir =
-            LocateCentralDirectory(raw, s.zipEndOffset - s.record.CommentLength - ZipEndSize, s.record);
-        if (!src.Seek(dir.foundStart)) return ZM_ListSeekError;
+            LocateCentralDirectory(raw, s.zipEndOffset - s.record.commentLength - zipfmt::kEndSize, s.record);
+        if (!src.seek(dir.foundStart)) return ZM_ListSeekError;
         OneVolume hooks;
         ReadCentralDirectory(src, DirectoryCount{dir.totalEntries, dir.centralSize, dir.zip64}, out, hooks);
         return 0;
@@ -53,12 +53,12 @@ TEST(EndRecord, PlainArchiveIsFoundAtTheEnd) {
     Bytes b = zipwrite::build(a);
     ZipEndSearch s = Find(b);
     ASSERT_TRUE(s.found);
-    EXPECT_EQ(s.record.Signature, ZipEndSig);
-    EXPECT_EQ(s.record.TotalEntries, 3);
+    EXPECT_EQ(s.record.signature, zipfmt::kEndSig);
+    EXPECT_EQ(s.record.totalEntries, 3);
     EXPECT_EQ(s.commentRaw, "");
     EXPECT_EQ(s.fileSize, static_cast<int64_t>(b.size()));
     EXPECT_EQ(s.zipEndOffset, s.fileSize);
-    EXPECT_EQ(FoundCentralStart(s), s.record.CentralOffset);
+    EXPECT_EQ(FoundCentralStart(s), s.record.centralOffset);
     EXPECT_FALSE(s.garbage);
     EXPECT_FALSE(s.firstVolume);
 }
@@ -72,10 +72,10 @@ TEST(EndRecord, CommentsOfAnyLengthAreFoundByTheScan) {
         Bytes b = zipwrite::build(a);
         ZipEndSearch s = Find(b);
         ASSERT_TRUE(s.found);
-        EXPECT_EQ(s.record.CommentLength, len);
+        EXPECT_EQ(s.record.commentLength, len);
         EXPECT_EQ(s.commentRaw, a.comment);
         EXPECT_EQ(s.zipEndOffset, static_cast<int64_t>(b.size()));
-        EXPECT_EQ(FoundCentralStart(s), s.record.CentralOffset);
+        EXPECT_EQ(FoundCentralStart(s), s.record.centralOffset);
         EXPECT_FALSE(s.garbage);
     }
 }
@@ -93,16 +93,16 @@ TEST(EndRecord, TheLastRecordWhoseDirectoryIsFoundWins) {
     Bytes inner = zipwrite::build(fx::Plain(5));
     // A second, later end record (of a 5-entry archive) followed by 4 bytes:
     // nothing before it is a directory of its.
-    a.trailing.assign(inner.end() - ZipEndSize, inner.end());
+    a.trailing.assign(inner.end() - zipfmt::kEndSize, inner.end());
     a.trailing.insert(a.trailing.end(), {1, 2, 3, 4});
     ZipEndSearch s = Find(zipwrite::build(a));
     ASSERT_TRUE(s.found);
-    EXPECT_EQ(s.record.TotalEntries, 2);
+    EXPECT_EQ(s.record.totalEntries, 2);
     // A whole archive appended: its record is the last whose directory is found.
     a.trailing = inner;
     s = Find(zipwrite::build(a));
     ASSERT_TRUE(s.found);
-    EXPECT_EQ(s.record.TotalEntries, 5);
+    EXPECT_EQ(s.record.totalEntries, 5);
 }
 
 TEST(EndRecord, SelfExtractorPrefixMovesTheFoundStart) {
@@ -112,7 +112,7 @@ TEST(EndRecord, SelfExtractorPrefixMovesTheFoundStart) {
     a.comment = "with comment";
     ZipEndSearch s = Find(zipwrite::build(a));
     ASSERT_TRUE(s.found);
-    EXPECT_EQ(FoundCentralStart(s) - s.record.CentralOffset, 1000);
+    EXPECT_EQ(FoundCentralStart(s) - s.record.centralOffset, 1000);
 }
 
 TEST(EndRecord, FilesWithoutEndRecordAreNotFound) {
@@ -138,7 +138,7 @@ TEST(EndRecord, FirstVolumeOfASpannedSetIsRecognised) {
     ZipEndSearch last = Find(vols.back());
     EXPECT_FALSE(last.firstVolume);
     ASSERT_TRUE(last.found);
-    EXPECT_EQ(last.record.ThisDiskNr, vols.size() - 1);
+    EXPECT_EQ(last.record.thisDisk, vols.size() - 1);
 }
 
 // An archive of exactly `size` bytes (its comment fills it up) followed by `tail`.
@@ -171,7 +171,7 @@ TEST(EndRecord, OnlyZeroPaddingToABlockIsNotGarbage) {
         ASSERT_TRUE(s.found);
         EXPECT_EQ(s.garbage, c.garbage);
         EXPECT_EQ(s.zipEndOffset, static_cast<int64_t>(c.archive));
-        EXPECT_EQ(FoundCentralStart(s), s.record.CentralOffset);
+        EXPECT_EQ(FoundCentralStart(s), s.record.centralOffset);
     }
 }
 
@@ -184,7 +184,7 @@ TEST(EndRecord, CommentRunningPastTheEndIsWhatIsThere) {
     ASSERT_TRUE(s.found);
     EXPECT_EQ(s.commentRaw, "abc");
     EXPECT_FALSE(s.garbage);
-    EXPECT_EQ(FoundCentralStart(s), s.record.CentralOffset);
+    EXPECT_EQ(FoundCentralStart(s), s.record.centralOffset);
     ZipDirList list;
     EXPECT_EQ(ListBytes(b, list), 0);
     EXPECT_EQ(list.size(), 2u);
@@ -194,10 +194,10 @@ TEST(EndRecord, CommentRunningPastTheEndIsWhatIsThere) {
 class BrokenSource : public ByteSource {
 public:
     BrokenSource(bool seeks, int64_t claimed) : seeks_(seeks), claimed_(claimed) {}
-    int64_t Size() override { return claimed_; }
-    bool Seek(int64_t) override { return seeks_; }
-    int64_t Position() const override { return 0; }
-    size_t Read(void*, size_t) override { return 0; }
+    int64_t size() const override { return claimed_; }
+    bool seek(int64_t) override { return seeks_; }
+    int64_t position() const override { return 0; }
+    size_t read(void*, size_t) override { return 0; }
 
 private:
     bool seeks_;
@@ -242,23 +242,23 @@ TEST(CentralDirectory, EntriesAreDecodedInOrder) {
     const ZipDirEntry& e = *list[0];
     EXPECT_EQ(e.FileName, "docs\\sub\\readme.txt");
     EXPECT_EQ(e.FileComment, "entry comment");
-    EXPECT_EQ(e.HostSystem, 11);
-    EXPECT_EQ(e.VersionMadeBy, 50);
-    EXPECT_EQ(e.Method, 8);
-    EXPECT_EQ(e.Crc32, zipwrite::crc32(fx::Bytes("hello there")));
-    EXPECT_EQ(e.UncompressedSize, 11u);
-    EXPECT_EQ(e.CompressedSize, zipwrite::deflateRaw(fx::Bytes("hello there")).size());
-    EXPECT_EQ(e.FileNameLength, 19);
-    EXPECT_EQ(e.ExtraFieldLength, 9);
-    EXPECT_EQ(e.FileCommentLength, 13);
-    EXPECT_EQ(e.ExternalAttributes, 0x20u);
-    EXPECT_EQ(e.ModDate, a.entries[0].modified.date);
+    EXPECT_EQ(e.host, 11);
+    EXPECT_EQ(e.madeBy, 50);
+    EXPECT_EQ(e.method, 8);
+    EXPECT_EQ(e.crc, zipwrite::crc32(fx::Bytes("hello there")));
+    EXPECT_EQ(e.size, 11u);
+    EXPECT_EQ(e.compressedSize, zipwrite::deflateRaw(fx::Bytes("hello there")).size());
+    EXPECT_EQ(e.nameLength, 19);
+    EXPECT_EQ(e.extraLength, 9);
+    EXPECT_EQ(e.commentLength, 13);
+    EXPECT_EQ(e.externalAttributes, 0x20u);
+    EXPECT_EQ(e.date, a.entries[0].modified.date);
     EXPECT_EQ(list[1]->FileName, "docs\\");
     EXPECT_EQ(list[1]->FileComment, "");
     EXPECT_EQ(list[2]->FileName, std::string(300, 'n'));
     EXPECT_EQ(list[3]->FileName, "same.txt");
     EXPECT_EQ(list[4]->FileName, "same.txt");
-    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->LocalHeaderOffset, layout.localHeaders[i].offset);
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->localOffset, layout.localHeaders[i].offset);
 }
 
 TEST(CentralDirectory, NoEntriesListNothing) {
@@ -302,17 +302,17 @@ TEST(CentralDirectory, DamageEndsTheListingWithItsIdKeepingEarlierEntries) {
 class TwoVolumes : public ByteSource, public CentralDirHooks {
 public:
     TwoVolumes(Bytes first, Bytes second) : vols_{std::move(first), std::move(second)} {}
-    int64_t Size() override { return static_cast<int64_t>(vols_[cur_].size()); }
-    bool Seek(int64_t pos) override {
+    int64_t size() const override { return static_cast<int64_t>(vols_[cur_].size()); }
+    bool seek(int64_t pos) override {
         if (pos < 0) return false;
         pos_ = pos;
         return true;
     }
-    int64_t Position() const override { return pos_; }
-    size_t Read(void* buf, size_t n) override {
+    int64_t position() const override { return pos_; }
+    size_t read(void* buf, size_t n) override {
         MemorySource mem(vols_[cur_].data(), vols_[cur_].size());
-        mem.Seek(pos_);
-        size_t got = mem.Read(buf, n);
+        mem.seek(pos_);
+        size_t got = mem.read(buf, n);
         pos_ += static_cast<int64_t>(got);
         return got;
     }
@@ -362,13 +362,13 @@ TEST(BufferedSource, ReadsWhatTheFileHolds) {
                  {1000, 5, 0}, {5000, 5, 0}, {63, 1, 1},    {0, 1000, 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pos);
-        ASSERT_TRUE(src.Seek(c.pos));
+        ASSERT_TRUE(src.seek(c.pos));
         Bytes out(c.len);
-        ASSERT_EQ(src.Read(out.data(), c.len), c.got);
-        EXPECT_EQ(src.Position(), c.pos + static_cast<int64_t>(c.got));
+        ASSERT_EQ(src.read(out.data(), c.len), c.got);
+        EXPECT_EQ(src.position(), c.pos + static_cast<int64_t>(c.got));
         EXPECT_TRUE(std::equal(out.begin(), out.begin() + c.got, data.begin() + c.pos));
     }
-    EXPECT_FALSE(src.Seek(-1));
+    EXPECT_FALSE(src.seek(-1));
 }
 
 TEST(Names, ForwardSlashesBecomeBackslashes) {
@@ -384,7 +384,7 @@ CentralExtent Locate(const Bytes& b) {
     MemorySource src(b.data(), b.size());
     ZipEndSearch s = FindEndRecord(src);
     EXPECT_TRUE(s.found);
-    return LocateCentralDirectory(src, s.zipEndOffset - s.record.CommentLength - ZipEndSize, s.record);
+    return LocateCentralDirectory(src, s.zipEndOffset - s.record.commentLength - zipfmt::kEndSize, s.record);
 }
 
 // Past 65535 entries the counts come from the Zip64 end record; with a
@@ -432,8 +432,8 @@ TEST(Zip64End, WithoutALocatorThePlainRecordStands) {
 
 TEST(Zip64End, ADamagedZip64RecordIs11011) {
     Bytes good = fx::WithZip64End(fx::Plain(3), true);
-    const size_t locator = good.size() - ZipEndSize - Zip64LocatorSize;
-    const size_t record = locator - Zip64EndSize;
+    const size_t locator = good.size() - zipfmt::kEndSize - zipfmt::kZip64LocatorSize;
+    const size_t record = locator - zipfmt::kZip64EndSize;
     struct Case {
         const char* what;
         size_t at;
@@ -483,8 +483,8 @@ int ListCase(const Bytes& b, ZipDirList& out) {
         if (!s.found) return ZM_NotAZip;
         BufferedSource src(raw);
         const CentralExtent dir =
-            LocateCentralDirectory(raw, s.zipEndOffset - s.record.CommentLength - ZipEndSize, s.record);
-        if (!src.Seek(dir.foundStart)) return ZM_ListSeekError;
+            LocateCentralDirectory(raw, s.zipEndOffset - s.record.commentLength - zipfmt::kEndSize, s.record);
+        if (!src.seek(dir.foundStart)) return ZM_ListSeekError;
         Latin1 hooks;
         ReadCentralDirectory(src, DirectoryCount{dir.totalEntries, dir.centralSize, dir.zip64}, out, hooks);
         return 0;

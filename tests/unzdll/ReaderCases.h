@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 #include <zlib.h>
-#include "tests/unzdll/Zip64Fixture.h"
 #include "tools/zipwrite/ZipWriter.h"
 
 namespace readercases {
@@ -40,12 +39,24 @@ inline Case made(const char* name, zipwrite::Bytes bytes, bool small = true) {
     return c;
 }
 
+// n stored entries "f00000", "f00001", ... each holding its own name.
 inline zipwrite::Archive numbered(unsigned n) {
     zipwrite::Archive a;
     a.entries.reserve(n);
-    for (const zip64fixture::StoredEntry& e : zip64fixture::manyEntries(n))
-        a.entries.push_back(zipwrite::file(e.name, e.data, zipwrite::kStored));
+    char name[16];
+    for (unsigned i = 0; i < n; ++i) {
+        std::snprintf(name, sizeof name, "f%05u", i);
+        a.entries.push_back(zipwrite::file(name, name, zipwrite::kStored));
+    }
     return a;
+}
+
+// Zip64 records as writers add them past 65,535 entries: the end record's
+// counts and disk numbers saturated.
+inline zipwrite::Zip64Options zip64Records() {
+    zipwrite::Zip64Options z;
+    z.saturateDisks = true;
+    return z;
 }
 
 // More than 65,535 entries without Zip64 records: the counts wrapped.
@@ -72,11 +83,9 @@ inline Case countOff(const char* name, unsigned entries, uint16_t stated, int li
 }
 
 inline Case zip64CountOff(const char* name, unsigned entries, uint64_t stated, int listId) {
-    zip64fixture::Zip64Archive z;
-    z.entries = zip64fixture::manyEntries(entries);
-    z.totalEntries = stated;
-    z.saturateDisks = false;
-    Case c = made(name, zip64fixture::build(z));
+    zipwrite::Archive a = numbered(entries);
+    a.zip64.emplace().totalEntries = stated;
+    Case c = made(name, zipwrite::build(a));
     c.error = 4;
     c.listId = listId;
     return c;
@@ -139,14 +148,14 @@ inline Case unicodeNames() {
 
 // Zip64 records behind a program whose length the offsets leave out.
 inline Case zip64Prefixed(const char* name, bool saturated, size_t extensible) {
-    zip64fixture::Zip64Archive z;
-    z.entries = {{"README", "This small file is in ZIP64 format.\n"}};
-    z.prefix = 700;
-    z.offsetsFromArchiveStart = true;
+    zipwrite::Archive a;
+    a.entries = {zipwrite::file("README", "This small file is in ZIP64 format.\n", zipwrite::kStored)};
+    a.prefix = zipwrite::Bytes(700, 'M');
+    a.offsetsFromArchiveStart = true;
+    zipwrite::Zip64Options& z = a.zip64.emplace();
     z.saturateCounts = saturated;
     z.extensible = extensible;
-    z.saturateDisks = false;
-    Case c = made(name, zip64fixture::build(z));
+    Case c = made(name, zipwrite::build(a));
     c.files = c.listed = 1;
     c.someFiles = {{"README", "This small file is in ZIP64 format.\n"}};
     c.firstNames = {"README"};

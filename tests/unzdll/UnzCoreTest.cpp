@@ -10,7 +10,6 @@
 #include "unzdll/MemoryHost.h"
 #include "tools/zipwrite/ZipWriter.h"
 #include "tests/unzdll/ReaderCases.h"
-#include "tests/unzdll/Zip64Fixture.h"
 #include "unzdll/include/UnzRecords.h"
 #include <algorithm>
 #include <cstdlib>
@@ -141,42 +140,39 @@ TEST(CentralDir, RejectsDirectoriesThatDoNotFit) {
 }
 
 TEST(CentralDir, TakesCountsAndOffsetsFromAZip64EndRecord) {
-    using zip64fixture::Zip64Archive;
-    Zip64Archive many;
-    many.entries = zip64fixture::manyEntries(65537);
-    Zip64Archive sizes = many;
-    sizes.saturateSizes = true;
-    Zip64Archive few;
-    few.entries = zip64fixture::manyEntries(3);
-    Zip64Archive prefixed = few;
-    prefixed.prefix = 300;
+    zipwrite::Archive many = readercases::numbered(65537);
+    many.zip64 = readercases::zip64Records();
+    zipwrite::Archive sizes = many;
+    sizes.zip64->saturateSizes = true;
+    zipwrite::Archive few = readercases::numbered(3);
+    few.zip64 = readercases::zip64Records();
+    zipwrite::Archive prefixed = few;
+    prefixed.prefix = zipwrite::Bytes(300, 'M');
     prefixed.offsetsFromArchiveStart = true;
-    prefixed.saturateSizes = true;
-    Zip64Archive elsewhere = few;
-    elsewhere.recordOffset = 5;
-    Zip64Archive otherDisk = few;
-    otherDisk.thisDisk = otherDisk.centralDisk = 1;
-    Zip64Archive diskSet = few;
-    diskSet.totalDisks = 3;
-    Zip64Archive tooMany = few;
-    tooMany.totalEntries = uint64_t{1} << 40;
-    zipwrite::Archive exactly;
-    for (const zip64fixture::StoredEntry& e : zip64fixture::manyEntries(65535))
-        exactly.entries.push_back(zipwrite::file(e.name, e.data, zipwrite::kStored));
+    prefixed.zip64->saturateSizes = true;
+    zipwrite::Archive elsewhere = few;
+    elsewhere.zip64->recordOffset = 5;
+    zipwrite::Archive otherDisk = few;
+    otherDisk.zip64->thisDisk = otherDisk.zip64->centralDisk = 1;
+    zipwrite::Archive diskSet = few;
+    diskSet.zip64->totalDisks = 3;
+    zipwrite::Archive tooMany = few;
+    tooMany.zip64->totalEntries = uint64_t{1} << 40;
+    const zipwrite::Archive exactly = readercases::numbered(65535);
     struct Case {
         const char* what;
         zipwrite::Bytes bytes;
         unz::Error error;
         size_t entries;
     } cases[] = {
-        {"65,537 entries, counts saturated", zip64fixture::build(many), unz::Error::None, 65537},
-        {"sizes saturated too", zip64fixture::build(sizes), unz::Error::None, 65537},
-        {"offsets that ignore a prefix", zip64fixture::build(prefixed), unz::Error::None, 3},
-        {"locator pointing elsewhere", zip64fixture::build(elsewhere), unz::Error::None, 3},
+        {"65,537 entries, counts saturated", zipwrite::build(many), unz::Error::None, 65537},
+        {"sizes saturated too", zipwrite::build(sizes), unz::Error::None, 65537},
+        {"offsets that ignore a prefix", zipwrite::build(prefixed), unz::Error::None, 3},
+        {"locator pointing elsewhere", zipwrite::build(elsewhere), unz::Error::None, 3},
         {"65,535 entries, no Zip64 records", zipwrite::build(exactly), unz::Error::None, 65535},
-        {"record on another disk", zip64fixture::build(otherDisk), unz::Error::Spanned, 0},
-        {"locator of a set of disks", zip64fixture::build(diskSet), unz::Error::Spanned, 0},
-        {"count beyond the directory", zip64fixture::build(tooMany), unz::Error::BadDirectory, 0},
+        {"record on another disk", zipwrite::build(otherDisk), unz::Error::Spanned, 0},
+        {"locator of a set of disks", zipwrite::build(diskSet), unz::Error::Spanned, 0},
+        {"count beyond the directory", zipwrite::build(tooMany), unz::Error::BadDirectory, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,7 +4,6 @@
 #include "unzdll/UnzErrors.h"
 #include "tests/unzdll/UnzTestKit.h"
 #include "tests/unzdll/ReaderCases.h"
-#include "tests/unzdll/Zip64Fixture.h"
 
 using namespace unztest;
 using unz::Error;
@@ -289,15 +288,15 @@ TEST(UnzDll, FreshenAndUpdateCompareTimesNoDosStampHolds) {
 // Writers end archives of more than 65,535 entries with Zip64 records.
 TEST(UnzDll, FindsEntriesPastTheFirst65535ThroughTheZip64EndRecord) {
     Scratch s;
-    zip64fixture::Zip64Archive many;
-    many.entries = zip64fixture::manyEntries(65537);
+    zipwrite::Archive many = readercases::numbered(65537);
+    many.zip64 = readercases::zip64Records();
     const std::string zip = s.root() + "many.zip";
-    zipwrite::save(zip, zip64fixture::build(many));
-    zip64fixture::Zip64Archive spanned;
-    spanned.entries = zip64fixture::manyEntries(2);
-    spanned.thisDisk = spanned.centralDisk = 1;
+    zipwrite::save(zip, zipwrite::build(many));
+    zipwrite::Archive spanned = readercases::numbered(2);
+    spanned.zip64 = readercases::zip64Records();
+    spanned.zip64->thisDisk = spanned.zip64->centralDisk = 1;
     const std::string spannedZip = s.root() + "spanned.zip";
-    zipwrite::save(spannedZip, zip64fixture::build(spanned));
+    zipwrite::save(spannedZip, zipwrite::build(spanned));
     Call call;
     call.archive = zip;
     call.names = {"f65536", "f00000", "f65535"};

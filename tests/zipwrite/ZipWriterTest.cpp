@@ -376,6 +376,80 @@ TEST(ZipWriter, MoreThan65535EntriesGetAZip64EndRecord) {
     }
 }
 
+// Archive::zip64 writes the Zip64 records at any count, the end record after
+// them saturated as asked; the corrupt-fixture fields reach the bytes as given.
+TEST(ZipWriter, Zip64RecordsOnRequest) {
+    struct Case {
+        const char* what;
+        zipwrite::Zip64Options options;
+        bool prefixIgnored;  // offsets that leave the prefix out
+        bool readable;       // other readers take it
+        // Expected: end record disks, counts, size and offset (0: the real ones).
+        std::uint32_t endDisks, endCounts, endSize, endOffset;
+        std::uint32_t zip64Disk, totalDisks;
+        std::uint64_t zip64Count, recordOffset;  // 0: the real ones
+    };
+    zipwrite::Zip64Options counts, all, real, odd;
+    all.saturateSizes = all.saturateDisks = true;
+    real.saturateCounts = false;
+    odd.extensible = 24;
+    odd.thisDisk = odd.centralDisk = 1;
+    odd.totalEntries = 9;
+    odd.recordOffset = 5;
+    odd.totalDisks = 3;
+    const Case cases[] = {
+        {"counts saturated", counts, false, true, 0, 0xFFFF, 0, 0, 0, 1, 0, 0},
+        {"everything saturated, prefix left out", all, true, false, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0, 1, 0, 0},
+        {"real counts", real, false, true, 0, 0, 0, 0, 0, 1, 0, 0},
+        {"corrupt fields, extensible data", odd, false, false, 0, 0xFFFF, 0, 0, 1, 3, 9, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zipwrite::Archive a = manyEntries(3);
+        a.prefix.assign(7, 'M');
+        a.offsetsFromArchiveStart = c.prefixIgnored;
+        a.zip64 = c.options;
+        zipwrite::Layout lay;
+        const Bytes b = zipwrite::build(a, &lay);
+        ASSERT_TRUE(lay.zip64EndRecord.has_value());
+        const size_t base = c.prefixIgnored ? 7 : 0;
+        const size_t central = lay.centralHeaders[0].offset, z = lay.zip64EndRecord->offset;
+        const size_t e = lay.endRecord.offset;
+        ASSERT_EQ(z + 56 + c.options.extensible + 20, e);
+        EXPECT_EQ(get16(b, e + 4), c.endDisks);
+        EXPECT_EQ(get16(b, e + 6), c.endDisks);
+        EXPECT_EQ(get16(b, e + 8), c.endCounts ? c.endCounts : 3u);
+        EXPECT_EQ(get16(b, e + 10), c.endCounts ? c.endCounts : 3u);
+        EXPECT_EQ(get32(b, e + 12), c.endSize ? c.endSize : z - central);
+        EXPECT_EQ(get32(b, e + 16), c.endOffset ? c.endOffset : central - base);
+        EXPECT_EQ(get32(b, z), 0x06064B50u);
+        EXPECT_EQ(get64(b, z + 4), 44u + c.options.extensible);
+        EXPECT_EQ(get32(b, z + 16), c.zip64Disk);
+        EXPECT_EQ(get32(b, z + 20), c.zip64Disk);
+        EXPECT_EQ(get64(b, z + 24), c.zip64Count ? c.zip64Count : 3u);
+        EXPECT_EQ(get64(b, z + 32), c.zip64Count ? c.zip64Count : 3u);
+        EXPECT_EQ(get64(b, z + 40), z - central);
+        EXPECT_EQ(get64(b, z + 48), central - base);
+        EXPECT_EQ(Bytes(b.begin() + z + 56, b.begin() + e - 20), Bytes(c.options.extensible, 'x'));
+        EXPECT_EQ(get32(b, e - 20), 0x07064B50u);
+        EXPECT_EQ(get32(b, e - 16), 0u);
+        EXPECT_EQ(get64(b, e - 12), c.recordOffset ? c.recordOffset : z - base);
+        EXPECT_EQ(get32(b, e - 4), c.totalDisks);
+        if (!c.readable) continue;
+        TempDir dir;
+        zipwrite::save(dir / "zip64.zip", b);
+        Output py = pythonRead(dir / "zip64.zip");
+        ASSERT_EQ(py.status, 0) << py.out.substr(0, 500);
+        EXPECT_EQ(lineCount(py.out), 4u);
+        Output tar = run("bsdtar -tf '" + (dir / "zip64.zip") + "'");
+        ASSERT_EQ(tar.status, 0) << tar.out.substr(0, 500);
+        EXPECT_EQ(tar.out, "f0\nf1\nf2\n");
+    }
+    zipwrite::Archive spanned = manyEntries(3);
+    spanned.zip64.emplace();
+    EXPECT_THROW(zipwrite::buildSpanned(spanned, {}), zipwrite::Error);
+}
+
 TEST(ZipWriterSpan, RefusesMoreThan65535Entries) {
     EXPECT_NO_THROW(zipwrite::buildSpanned(manyEntries(65535), {}));
     EXPECT_THROW(zipwrite::buildSpanned(manyEntries(65536), {}), zipwrite::Error);

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include "base/zip/ZipRecords.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -12,16 +14,8 @@
 namespace zipwrite {
 namespace {
 
-constexpr std::uint32_t kLocalSig = 0x04034B50;
-constexpr std::uint32_t kCentralSig = 0x02014B50;
-constexpr std::uint32_t kEndSig = 0x06054B50;
-constexpr std::uint32_t kSpanSig = 0x08074B50;
-constexpr std::uint32_t kZip64EndSig = 0x06064B50;
-constexpr std::uint32_t kZip64LocatorSig = 0x07064B50;
 // The plain end record counts entries in 16 bits; more need the Zip64 end record.
 constexpr std::uint64_t kMaxPlainEntries = 0xFFFF;
-constexpr std::uint16_t kFlagEncrypted = 1;
-constexpr std::uint16_t kFlagDescriptor = 8;
 
 void put16(Bytes& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -33,9 +27,13 @@ void put32(Bytes& out, std::uint32_t v) {
     put16(out, v >> 16);
 }
 
-void put64(Bytes& out, std::uint64_t v) {
-    put32(out, static_cast<std::uint32_t>(v));
-    put32(out, static_cast<std::uint32_t>(v >> 32));
+// Appends a record's fixed part of `size` bytes, written by fields(writer).
+template <class Fields>
+void appendFields(Bytes& out, int size, Fields fields) {
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(size));
+    zipfmt::RecordWriter w(out.data() + at, static_cast<std::size_t>(size));
+    fields(w);
 }
 
 void append(Bytes& out, const Bytes& more) {
@@ -102,9 +100,9 @@ Prepared prepare(const Entry& e, std::uint32_t seed) {
     else
         p.stored = e.raw;
     p.flags = e.flags;
-    if (e.dataDescriptor) p.flags |= kFlagDescriptor;
+    if (e.dataDescriptor) p.flags |= zipfmt::kFlagDescriptor;
     if (!e.password.empty()) {
-        p.flags |= kFlagEncrypted;
+        p.flags |= zipfmt::kFlagEncrypted;
         std::uint8_t check = e.dataDescriptor ? static_cast<std::uint8_t>(e.modified.time >> 8)
                                               : static_cast<std::uint8_t>(realCrc >> 24);
         p.stored = encryptTraditional(e.password, p.stored, check, seed);
@@ -122,18 +120,20 @@ Bytes localHeader(const Prepared& p) {
     const Entry& e = *p.e;
     const bool dd = e.dataDescriptor;
     const std::string& name = e.localName ? *e.localName : e.name;
+    zipfmt::LocalHeader h;
+    h.signature = zipfmt::kLocalSig;
+    h.versionNeeded = p.versionNeeded;
+    h.flags = p.flags;
+    h.method = e.method;
+    h.time = e.modified.time;
+    h.date = e.modified.date;
+    h.crc = e.localCrc.value_or(dd ? 0 : p.crc);
+    h.compressedSize = e.localCompressedSize.value_or(dd ? 0 : p.csize);
+    h.size = e.localUncompressedSize.value_or(dd ? 0 : p.usize);
+    h.nameLength = len16(name.size(), "entry name");
+    h.extraLength = len16(e.localExtra.size(), "local extra field");
     Bytes out;
-    put32(out, kLocalSig);
-    put16(out, p.versionNeeded);
-    put16(out, p.flags);
-    put16(out, e.method);
-    put16(out, e.modified.time);
-    put16(out, e.modified.date);
-    put32(out, e.localCrc.value_or(dd ? 0 : p.crc));
-    put32(out, e.localCompressedSize.value_or(dd ? 0 : p.csize));
-    put32(out, e.localUncompressedSize.value_or(dd ? 0 : p.usize));
-    put16(out, len16(name.size(), "entry name"));
-    put16(out, len16(e.localExtra.size(), "local extra field"));
+    appendFields(out, zipfmt::kLocalSize, [&](zipfmt::RecordWriter& w) { zipfmt::localHeaderFields(w, h); });
     append(out, name);
     return out;
 }
@@ -141,7 +141,7 @@ Bytes localHeader(const Prepared& p) {
 Bytes descriptor(const Prepared& p) {
     Bytes out;
     if (!p.e->dataDescriptor) return out;
-    if (p.e->descriptorSignature) put32(out, kSpanSig);
+    if (p.e->descriptorSignature) put32(out, zipfmt::kDescriptorSig);
     put32(out, p.crc);
     put32(out, p.csize);
     put32(out, p.usize);
@@ -150,25 +150,27 @@ Bytes descriptor(const Prepared& p) {
 
 Bytes centralRecord(const Prepared& p, std::uint32_t disk, std::uint32_t offset) {
     const Entry& e = *p.e;
+    zipfmt::CentralHeader h;
+    h.signature = zipfmt::kCentralSig;
+    h.madeBy = e.madeBy;
+    h.host = e.host;
+    h.versionNeeded = p.versionNeeded;
+    h.flags = p.flags;
+    h.method = e.method;
+    h.time = e.modified.time;
+    h.date = e.modified.date;
+    h.crc = p.crc;
+    h.compressedSize = p.csize;
+    h.size = p.usize;
+    h.nameLength = len16(e.name.size(), "entry name");
+    h.extraLength = len16(e.centralExtra.size(), "central extra field");
+    h.commentLength = len16(e.comment.size(), "entry comment");
+    h.diskStart = len16(disk, "disk number");
+    h.internalAttributes = e.internalAttributes;
+    h.externalAttributes = e.externalAttributes;
+    h.localOffset = offset;
     Bytes out;
-    put32(out, kCentralSig);
-    out.push_back(e.madeBy);
-    out.push_back(e.host);
-    put16(out, p.versionNeeded);
-    put16(out, p.flags);
-    put16(out, e.method);
-    put16(out, e.modified.time);
-    put16(out, e.modified.date);
-    put32(out, p.crc);
-    put32(out, p.csize);
-    put32(out, p.usize);
-    put16(out, len16(e.name.size(), "entry name"));
-    put16(out, len16(e.centralExtra.size(), "central extra field"));
-    put16(out, len16(e.comment.size(), "entry comment"));
-    put16(out, len16(disk, "disk number"));
-    put16(out, e.internalAttributes);
-    put32(out, e.externalAttributes);
-    put32(out, offset);
+    appendFields(out, zipfmt::kCentralSize, [&](zipfmt::RecordWriter& w) { zipfmt::centralHeaderFields(w, h); });
     append(out, e.name);
     append(out, e.centralExtra);
     append(out, e.comment);
@@ -181,7 +183,7 @@ struct EndValues {
 };
 
 bool needsZip64(const Archive& a, const EndValues& v) {
-    return v.totalEntries > kMaxPlainEntries && !a.wrapCounts;
+    return a.zip64 || (v.totalEntries > kMaxPlainEntries && !a.wrapCounts);
 }
 
 // Counts beyond 16 bits read 0xFFFF: the reader takes them from the Zip64 end
@@ -194,41 +196,58 @@ std::uint16_t count16(std::uint32_t n, bool zip64, bool wrap) {
 Bytes endRecord(const Archive& a, const EndValues& v) {
     const EndOverrides& o = a.end;
     const bool zip64 = needsZip64(a, v);
+    const Zip64Options z = a.zip64.value_or(Zip64Options{});
+    const bool saturateCounts = zip64 && z.saturateCounts;
+    zipfmt::EndRecord r;
+    r.signature = zipfmt::kEndSig;
+    r.thisDisk = o.thisDisk.value_or(z.saturateDisks ? zipfmt::kZip64Marker16 : len16(v.thisDisk, "disk number"));
+    r.centralDisk =
+        o.centralDisk.value_or(z.saturateDisks ? zipfmt::kZip64Marker16 : len16(v.centralDisk, "disk number"));
+    r.entriesThisDisk = o.entriesThisDisk.value_or(saturateCounts ? zipfmt::kZip64Marker16
+                                                                  : count16(v.entriesThisDisk, zip64, a.wrapCounts));
+    r.totalEntries =
+        o.totalEntries.value_or(saturateCounts ? zipfmt::kZip64Marker16 : count16(v.totalEntries, zip64, a.wrapCounts));
+    r.centralSize =
+        o.centralSize.value_or(z.saturateSizes ? zipfmt::kZip64Marker : len32(v.centralSize, "central directory"));
+    r.centralOffset = o.centralOffset.value_or(z.saturateSizes ? zipfmt::kZip64Marker
+                                                               : len32(v.centralOffset, "central directory offset"));
+    r.commentLength = o.commentLength.value_or(len16(a.comment.size(), "archive comment"));
     Bytes out;
-    put32(out, kEndSig);
-    put16(out, o.thisDisk.value_or(len16(v.thisDisk, "disk number")));
-    put16(out, o.centralDisk.value_or(len16(v.centralDisk, "disk number")));
-    put16(out, o.entriesThisDisk.value_or(count16(v.entriesThisDisk, zip64, a.wrapCounts)));
-    put16(out, o.totalEntries.value_or(count16(v.totalEntries, zip64, a.wrapCounts)));
-    put32(out, o.centralSize.value_or(len32(v.centralSize, "central directory")));
-    put32(out, o.centralOffset.value_or(len32(v.centralOffset, "central directory offset")));
-    put16(out, o.commentLength.value_or(len16(a.comment.size(), "archive comment")));
+    appendFields(out, zipfmt::kEndSize, [&](zipfmt::RecordWriter& w) { zipfmt::endRecordFields(w, r); });
     append(out, a.comment);
     return out;
 }
 
-// Zip64 end of central directory record (version 4.5), single volume.
-Bytes zip64EndRecord(const EndValues& v) {
+// Zip64 end of central directory record (version 4.5) with its extensible
+// data, single volume.
+Bytes zip64EndRecord(const Archive& a, const EndValues& v) {
+    const Zip64Options z = a.zip64.value_or(Zip64Options{});
+    zipfmt::Zip64EndRecord r;
+    r.signature = zipfmt::kZip64EndSig;
+    r.recordSize = zipfmt::kZip64EndSize - zipfmt::kZip64EndHeadSize + z.extensible;
+    r.madeBy = 45;
+    r.versionNeeded = 45;
+    r.thisDisk = z.thisDisk.value_or(v.thisDisk);
+    r.centralDisk = z.centralDisk.value_or(v.centralDisk);
+    r.entriesThisDisk = z.totalEntries.value_or(v.entriesThisDisk);
+    r.totalEntries = z.totalEntries.value_or(v.totalEntries);
+    r.centralSize = v.centralSize;
+    r.centralOffset = v.centralOffset;
     Bytes out;
-    put32(out, kZip64EndSig);
-    put64(out, 44);  // size of the rest of the record
-    put16(out, 45);
-    put16(out, 45);
-    put32(out, v.thisDisk);
-    put32(out, v.centralDisk);
-    put64(out, v.entriesThisDisk);
-    put64(out, v.totalEntries);
-    put64(out, v.centralSize);
-    put64(out, v.centralOffset);
+    appendFields(out, zipfmt::kZip64EndSize, [&](zipfmt::RecordWriter& w) { zipfmt::zip64EndFields(w, r); });
+    out.insert(out.end(), z.extensible, 'x');
     return out;
 }
 
-Bytes zip64Locator(std::uint64_t zip64EndOffset) {
+Bytes zip64Locator(const Archive& a, std::uint64_t zip64EndOffset) {
+    const Zip64Options z = a.zip64.value_or(Zip64Options{});
+    zipfmt::Zip64Locator l;
+    l.signature = zipfmt::kZip64LocatorSig;
+    l.endDisk = 0;  // the disk holding the Zip64 end record
+    l.endOffset = z.recordOffset.value_or(zip64EndOffset);
+    l.totalDisks = z.totalDisks;
     Bytes out;
-    put32(out, kZip64LocatorSig);
-    put32(out, 0);  // disk holding the Zip64 end record
-    put64(out, zip64EndOffset);
-    put32(out, 1);  // disks in all
+    appendFields(out, zipfmt::kZip64LocatorSize, [&](zipfmt::RecordWriter& w) { zipfmt::zip64LocatorFields(w, l); });
     return out;
 }
 
@@ -406,8 +425,8 @@ Bytes build(const Archive& a, Layout* layout) {
     v.entriesThisDisk = v.totalEntries = static_cast<std::uint32_t>(prepared.size());
     if (needsZip64(a, v)) {
         lay.zip64EndRecord = Layout::Pos{0, out.size()};
-        append(out, zip64EndRecord(v));
-        append(out, zip64Locator(lay.zip64EndRecord->offset - base));
+        append(out, zip64EndRecord(a, v));
+        append(out, zip64Locator(a, lay.zip64EndRecord->offset - base));
     }
     lay.endRecord = {0, out.size()};
     append(out, endRecord(a, v));
@@ -419,11 +438,12 @@ Bytes build(const Archive& a, Layout* layout) {
 
 std::vector<Bytes> buildSpanned(const Archive& a, const SpanOptions& o, Layout* layout) {
     if (a.entries.size() > kMaxPlainEntries) throw Error("a spanned set holds at most 65535 entries");
+    if (a.zip64) throw Error("a spanned set has no Zip64 records");
     const std::vector<Prepared> prepared = prepareAll(a);
     Volumes vols(o.volumeSize, o.keepRecordsWhole);
     Layout lay;
     Bytes marker;
-    put32(marker, kSpanSig);
+    put32(marker, zipfmt::kSpanSig);
     vols.putWhole(marker);
     for (std::size_t i = 0; i < prepared.size(); ++i) {
         const Prepared& p = prepared[i];

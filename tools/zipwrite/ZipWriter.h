@@ -16,8 +16,8 @@
 // Every function throws zipwrite::Error on bad input (sizes beyond 32 bits, a record
 // larger than a volume, more than 999 volumes, a file that cannot be written).
 // A single archive of more than 65535 entries gets a Zip64 end record and locator
-// before the end record, whose entry counts then read 0xFFFF; spanned sets stay
-// within 65535 entries.
+// before the end record, whose entry counts then read 0xFFFF (Archive::zip64 asks
+// for them at any count); spanned sets stay within 65535 entries.
 #pragma once
 
 #include <cstdint>
@@ -94,6 +94,19 @@ struct EndOverrides {
     std::optional<std::uint32_t> centralSize, centralOffset;
 };
 
+// Zip64 end record and locator on request, and what the saturated end record
+// after them leaves to them; the rest is for corrupt fixtures.
+struct Zip64Options {
+    bool saturateCounts = true;                          // false: the end record holds the real counts
+    bool saturateSizes = false;                          // the end record's directory size and offset read 0xFFFFFFFF
+    bool saturateDisks = false;                          // its disk numbers read 0xFFFF
+    std::size_t extensible = 0;                          // bytes of extensible data in the Zip64 end record
+    std::optional<std::uint32_t> thisDisk, centralDisk;  // of the Zip64 end record
+    std::optional<std::uint64_t> totalEntries;           // both of its counts
+    std::optional<std::uint64_t> recordOffset;           // where the locator says the record is
+    std::uint32_t totalDisks = 1;                        // of the locator
+};
+
 struct Archive {
     std::vector<Entry> entries;
     std::string comment;                   // archive comment after the end record
@@ -102,6 +115,7 @@ struct Archive {
     Bytes trailing;                        // bytes after the end record and comment
     std::uint32_t padTo = 0;               // nonzero: append zeros up to a multiple of this size
     bool wrapCounts = false;               // no Zip64 records past 65535 entries: counts keep their low 16 bits
+    std::optional<Zip64Options> zip64;     // Zip64 records whatever the count (single archives only)
     EndOverrides end;
 };
 
