@@ -8,7 +8,7 @@ namespace unz {
 namespace {
 
 bool wideCalls() {
-    static const bool nt = (GetVersion() & 0x80000000) == 0;
+    static const bool nt = IsWindowsNT();
     return nt;
 }
 
