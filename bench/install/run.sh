@@ -43,8 +43,8 @@ now() { date +%s.%N; }
 # only a setup.exe started from this run's own folder in this run's own
 # prefix, not another setup running beside it (a test, a second benchmark).
 ours() {
-  tr '\\0' ' ' </proc/\$1/cmdline 2>/dev/null | grep -F "$(basename "$WORK")" | grep -qF setup.exe &&
-    tr '\\0' '\\n' </proc/\$1/environ 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"
+  tr '\\0' ' ' 2>/dev/null </proc/\$1/cmdline | grep -F "$(basename "$WORK")" | grep -qF setup.exe &&
+    tr '\\0' '\\n' 2>/dev/null </proc/\$1/environ | grep -qxF "WINEPREFIX=$WINEPREFIX"
 }
 watch_setup() {
   peak=0
