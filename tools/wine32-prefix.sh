@@ -58,7 +58,7 @@ while :; do
       exit 0 ;;
   esac
   echo "wine32-prefix: probe $try of $tries failed: ${line:-no verdict}" >&2
-  tail -n 5 "$out" >&2
+  tr -d '\r' <"$out" | grep -v '^prefix_probe:' | tail -n 5 >&2 || true
   [ $try -lt $tries ] || break
   try=$((try + 1))
   wine_server_stop
