@@ -1,15 +1,12 @@
 #!/bin/sh
-# Runs one Windows program under the 64-bit Wine loader (the 32-bit one when
-# SAVERKIT_WINE32 is set, as wine32-run.sh does).
+# Runs one Windows program under the 64-bit Wine loader (which hands a 32-bit
+# program to the 32-bit loader, as wine32-run.sh relies on).
 # WINEPREFIX defaults to the prefix of the build tree we are called from.
 # Under load Wine now and then loses a new process before the program's own
 # code runs: it ends non-zero having printed nothing. Such a run is started
 # once more; a run that printed anything counts as it is.
+set -u
 . "$(dirname "$0")/../tools/wine-env.sh"
-if [ -n "$SAVERKIT_WINE32" ]; then
-  WINE=$WINE32
-  export WINELOADER="$WINE32"
-fi
 : "${WINEPREFIX:=${WINE_TEST_PREFIX:-$PWD/wineprefix}}"
 export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"

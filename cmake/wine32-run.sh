@@ -1,6 +1,10 @@
 #!/bin/sh
-# Runs one 32-bit Windows program under the 32-bit Wine loader (itself run by
-# QEMU, see tools/qemu-i386.sh) in a 32-bit prefix: wine-run.sh with the
-# 32-bit loader.
-export WINEARCH=win32 SAVERKIT_WINE32=1
+# Runs one 32-bit Windows program in the i686 tree's WoW64 prefix (a 64-bit
+# prefix, see tools/wine32-prefix.sh): the 64-bit loader, called as for the
+# 64-bit programs, hands a 32-bit program to the 32-bit loader (run through
+# QEMU where this machine cannot run 32-bit code, see tools/qemu-i386.sh).
+# Wine's crash debugger hangs under QEMU: a crash ends the program at once,
+# so the test fails then instead of waiting for its time-out.
+set -u
+export WINEDLLOVERRIDES="winedbg.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 exec sh "$(dirname "$0")/wine-run.sh" "$@"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Configures and builds the three trees: build/x86_64 and build/i686 (MinGW
 # cross) and build/native (host tools, fuzz targets).
-set -e
+set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 B=${BUILD_DIR:-$ROOT/build}
 for arch in x86_64 i686; do

@@ -10,7 +10,7 @@
 #   --auto is given. --docs copies the screenshots to docs/ for the README.
 #   DEMO_OS=win98 installs as on Windows 98 (default win10: Windows NT family,
 #   so the files get their NT name). BUILD_DIR as for tools/build.sh.
-set -e
+set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 . "$ROOT/tools/wine-env.sh"
 B=${BUILD_DIR:-$ROOT/build}
@@ -151,7 +151,7 @@ on_display() {
   return $failed
 }
 
-if [ "$1" = --on-display ]; then
+if [ "${1:-}" = --on-display ]; then
   on_display "$2"
   exit $?
 fi
@@ -174,7 +174,7 @@ mkdir -p "$DEMO"
 package
 
 status=0
-if [ -z "$DISPLAY" ]; then
+if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1280x800x24" "$ROOT/tools/demo.sh" --on-display drive || status=1
 elif [ $auto = 1 ]; then
   "$ROOT/tools/demo.sh" --on-display drive || status=1

@@ -2,7 +2,7 @@
 # Runs every libFuzzer target of the native build (executables named fuzz_*)
 # for a bounded time, seeded from its corpus folder <source>/corpus/<target>.
 # Usage: tools/fuzz.sh [total-seconds]   A longer run: tools/fuzz.sh 3600
-set -e
+set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 B=${BUILD_DIR:-$ROOT/build}
 TOTAL=${1:-60}

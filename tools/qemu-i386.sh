@@ -2,14 +2,23 @@
 # Lets this x86_64 machine run 32-bit x86 programs (the 32-bit Wine loader)
 # through QEMU's user-mode emulation: registers the i386 ELF handler when
 # nothing runs them yet. The kernel forgets it at reboot; safe to repeat.
-set -e
+set -eu
 . "$(dirname "$0")/wine-env.sh"
 probe=$WINE32
 if [ ! -x "$probe" ]; then
-  echo "qemu-i386: $probe missing; install wine32:i386 (tools/deps.sh i686)" >&2
+  echo "qemu-i386: $probe missing; install wine32:i386 (tools/deps-i686.sh)" >&2
   exit 1
 fi
-"$probe" --version >/dev/null 2>&1 && exit 0
+# Says how 32-bit programs run here: a registered handler takes precedence
+# over a kernel that runs them itself.
+says_how() {
+  if grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null; then
+    echo "qemu-i386: 32-bit programs run through QEMU ($(sed -n 's/^interpreter //p' /proc/sys/fs/binfmt_misc/qemu-i386))"
+  else
+    echo "qemu-i386: 32-bit programs run natively (this kernel runs 32-bit code)"
+  fi
+}
+if "$probe" --version >/dev/null 2>&1; then says_how; exit 0; fi
 [ -x /usr/bin/qemu-i386-static ] || { echo "qemu-i386: qemu-user-static is not installed" >&2; exit 1; }
 SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
 if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
@@ -24,3 +33,4 @@ else
   echo 1 | $SUDO tee /proc/sys/fs/binfmt_misc/qemu-i386 >/dev/null
 fi
 "$probe" --version >/dev/null 2>&1 || { echo "qemu-i386: 32-bit programs still do not run" >&2; exit 1; }
+says_how

@@ -2,7 +2,7 @@
 # Creates (once) and warms the private Wine prefix of a build tree, and keeps
 # a wineserver running so later program starts are fast.
 # Usage: tools/wine-prefix.sh <prefix folder>
-set -e
+set -eu
 . "$(dirname "$0")/wine-env.sh"
 export WINEPREFIX="$1"
 export WINEDEBUG=-all

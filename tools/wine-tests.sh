@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the x86_64 tests under Wine; expects an X display (see test.sh).
 # Usage: tools/wine-tests.sh <build folder> [ctest args...]
-[ -n "$1" ] || { echo "usage: tools/wine-tests.sh <build folder> [ctest args...]" >&2; exit 1; }
+set -u
+[ -n "${1:-}" ] || { echo "usage: tools/wine-tests.sh <build folder> [ctest args...]" >&2; exit 1; }
 B=$(cd "$1" && pwd) || exit 1  # Wine takes only an absolute prefix
 shift
 ROOT=$(cd "$(dirname "$0")/.." && pwd)

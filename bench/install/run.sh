@@ -18,7 +18,7 @@
 # a Wine prefix of its own in which every window is unmanaged, so Wine's
 # 2-second wait for a missing window manager stays out of the figures.
 # Usage: bench/install/run.sh   (BUILD_DIR as for tools/build.sh; RUNS)
-set -e
+set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/tools/wine-env.sh"
 [ $# = 0 ] || { echo "usage: bench/install/run.sh   (the build folder comes from BUILD_DIR)" >&2; exit 1; }
@@ -34,16 +34,23 @@ UNZBENCH="$B/bench/unzdll/unzbench.exe"
 TARGET="$WINEPREFIX/drive_c/windows/h6bench"
 
 cat >"$WORK/runs.sh" <<INNER
-set -e
+set -eu
 "$ROOT/tools/wine-prefix.sh" "$WINEPREFIX"
 "$WINE" reg add 'HKCU\\Software\\Wine\\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 "$WINE" "$BENCH" make "$WORK" "$B/setup/setup.exe" "$B/unzdll/UNZDLL.DLL" >&2
 now() { date +%s.%N; }
-# Peak resident memory (KiB) of the setup process of this distribution.
+# Peak resident memory (KiB) of the setup process of this distribution:
+# only a setup.exe started from this run's own folder in this run's own
+# prefix, not another setup running beside it (a test, a second benchmark).
+ours() {
+  tr '\\0' ' ' 2>/dev/null </proc/\$1/cmdline | grep -F "$(basename "$WORK")" | grep -qF setup.exe &&
+    tr '\\0' '\\n' 2>/dev/null </proc/\$1/environ | grep -qxF "WINEPREFIX=$WINEPREFIX"
+}
 watch_setup() {
   peak=0
   while [ ! -f "$WORK/stop" ]; do
     for p in \$(pgrep -f "setup.exe" 2>/dev/null); do
+      ours \$p || continue
       h=\$(awk '/VmHWM/ { print \$2 }' /proc/\$p/status 2>/dev/null || true)
       [ -n "\$h" ] && [ "\$h" -gt "\$peak" ] && peak=\$h
     done

@@ -2,7 +2,7 @@
 # Joins three numbered 100 MiB volumes with the component under Wine, beside
 # cat of the same volumes into one file. Best of five runs each, warm cache.
 # Usage: bench/join/run.sh   (BUILD_DIR as for tools/build.sh)
-set -e
+set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/tools/wine-env.sh"
 [ $# = 0 ] || { echo "usage: bench/join/run.sh   (the build folder comes from BUILD_DIR)" >&2; exit 1; }

@@ -3,7 +3,7 @@
 # process each time, start-up included) and with `bsdtar -tf`, several runs
 # each, and prints the best times side by side.
 # Usage: bench/list/run.sh [runs]   (default 5; BUILD_DIR as for tools/build.sh)
-set -e
+set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/tools/wine-env.sh"
 case ${1:-5} in

@@ -3,7 +3,7 @@
 # entry of 100 MiB), driven through its window, beside `bsdtar -xf` of the
 # same archives in the same run.
 # Usage: bench/setup/run.sh   (BUILD_DIR as for tools/build.sh)
-set -e
+set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/tools/wine-env.sh"
 [ $# = 0 ] || { echo "usage: bench/setup/run.sh   (the build folder comes from BUILD_DIR)" >&2; exit 1; }
@@ -19,7 +19,7 @@ BENCH="$X/bench/setup/setup_bench.exe"
 # Everything Wine runs in one X session, so the Wine server starts inside
 # it; each install prints "<name> <seconds> <files>".
 cat >"$WORK/installs.sh" <<INNER
-set -e
+set -eu
 "$ROOT/tools/wine-prefix.sh" "$WINEPREFIX"
 "$WINE" "$BENCH" make "$WORK" "$X/setup/setup.exe" "$X/unzdll/UNZDLL.DLL" >&2
 for d in small5000 small10000 large; do
@@ -30,7 +30,7 @@ INNER
 # The same files written by plain Win32 calls under Wine: what any program
 # pays here for them (Wine scans the folder on every new name).
 cat >"$WORK/floors.sh" <<INNER
-set -e
+set -eu
 "$ROOT/tools/wine-prefix.sh" "$WINEPREFIX"
 printf 'small5000 '; "$WINE" "$BENCH" floor 5000 4096
 printf 'small10000 '; "$WINE" "$BENCH" floor 10000 4096

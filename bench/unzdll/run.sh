@@ -14,7 +14,7 @@
 # bsdtar -xf on the same archives (natively) for reference. Each time is the
 # best of REPEAT runs (default 3).
 # Usage: bench/unzdll/run.sh   (after tools/build.sh; BUILD_DIR as for it)
-set -e
+set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/tools/wine-env.sh"
 [ $# = 0 ] || { echo "usage: bench/unzdll/run.sh   (the build folder comes from BUILD_DIR)" >&2; exit 1; }

@@ -7,7 +7,7 @@
 # Wine's own error lines stay on (only its fixme lines are off), so a failure
 # of Wine itself shows in the test log.
 # Usage: floppy-run.sh <test.exe> <work folder>
-set -e
+set -eu
 . "$(dirname "$0")/../../tools/wine-env.sh"
 exe=$1
 work=$2

@@ -3,6 +3,7 @@
 # manager on the X display, Wine otherwise waits 2 s for each closing window
 # (every message box the test answers). Only this program's settings change.
 # Usage: unmanaged-run.sh <test.exe> [args]
+set -u
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 . "$ROOT/tools/wine-env.sh"
 exe=$1

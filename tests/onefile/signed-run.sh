@@ -5,7 +5,7 @@
 # Wine (and keep a copy of what it unpacked, whose signatures are checked too).
 # Usage: signed-run.sh NATIVE_MKSAVER BUILD_TREE ONEFILE_TEST WORK
 # Exit 77: no native mksaver (tools/build.sh builds it beside this tree).
-set -e
+set -eu
 mksaver=$1 tree=$2 test=$3 work=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
 [ -x "$mksaver" ] || { echo "signed-run: no native mksaver at $mksaver"; exit 77; }
