@@ -46,6 +46,12 @@ set(SAVERKIT_I686_WINE_TESTS "unzdll;e2e;vcl;onefile_wine" CACHE STRING "Wine te
 # pass through another module's frames (the process ends instead). The
 # component never lets one reach the library; x86_64 (SEH unwinding) runs it.
 set(SAVERKIT_I686_SKIP_unzdll "UnzDll.StopsAnExceptionFromTheCallbackAndCleansUp")
+# Cases left out where 32-bit programs run through QEMU (cmake/wine32-run.sh
+# adds them then): there 32-bit Wine itself breaks where the same programs
+# pass on a kernel that runs 32-bit code. A fault raised in a callback ends
+# the process as an unhandled "illegal instruction", and the 133,000-entry
+# archive of the corpus ends in a crash of Wine's server client.
+set(SAVERKIT_I686_QEMU_SKIP_unzdll "UnzDll.AFaultInTheCallbackUndoesTheEntry:UnzDll.ReadsTheCorpusAsOtherReadersDo")
 
 # Native Clang builds also fuzz (tools/fuzz.sh runs every fuzz_* program).
 if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -103,6 +109,9 @@ function(add_wine_test name target)
   set(environment "WINEPREFIX=${SAVERKIT_WINE_PREFIX};WINEDEBUG=-all")
   if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND DEFINED SAVERKIT_I686_SKIP_${name})
     list(APPEND environment "GTEST_FILTER=-${SAVERKIT_I686_SKIP_${name}}")
+  endif()
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND DEFINED SAVERKIT_I686_QEMU_SKIP_${name})
+    list(APPEND environment "SAVERKIT_QEMU_SKIP=${SAVERKIT_I686_QEMU_SKIP_${name}}")
   endif()
   add_test(NAME ${name} COMMAND ${target} ${ARGN})
   set_tests_properties(${name} PROPERTIES

@@ -7,4 +7,11 @@
 # so the test fails then instead of waiting for its time-out.
 set -u
 export WINEDLLOVERRIDES="winedbg.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# The cases a test leaves out under QEMU (SAVERKIT_I686_QEMU_SKIP_<test> in
+# cmake/Project.cmake) join its negative filter, said out loud.
+. "$(dirname "$0")/../tools/wine-env.sh"
+if [ -n "${SAVERKIT_QEMU_SKIP:-}" ] && runs_32bit_through_qemu; then
+  echo "WARNING: through QEMU these cases are left out (they run where the kernel runs 32-bit code): $SAVERKIT_QEMU_SKIP"
+  export GTEST_FILTER="${GTEST_FILTER:--}${GTEST_FILTER:+:}$SAVERKIT_QEMU_SKIP"
+fi
 exec sh "$(dirname "$0")/wine-run.sh" "$@"

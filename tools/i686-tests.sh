@@ -18,6 +18,9 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/tools/qemu-i386.sh" || exit 77
 export WINEPREFIX="$B/i686/wineprefix"
 "$ROOT/tools/wine32-prefix.sh" "$WINEPREFIX" "$B/i686/tests/support/prefix_probe.exe" || exit 1
+if runs_32bit_through_qemu; then
+  echo "WARNING: through QEMU the cases named by SAVERKIT_I686_QEMU_SKIP_* in cmake/Project.cmake are left out"
+fi
 ctest --test-dir "$B/i686" -L wine --output-on-failure "$@"
 rc=$?
 wine_server_stop

@@ -9,10 +9,9 @@ if [ ! -x "$probe" ]; then
   echo "qemu-i386: $probe missing; install wine32:i386 (tools/deps-i686.sh)" >&2
   exit 1
 fi
-# Says how 32-bit programs run here: a registered handler takes precedence
-# over a kernel that runs them itself.
+# Says how 32-bit programs run here.
 says_how() {
-  if grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null; then
+  if runs_32bit_through_qemu; then
     echo "qemu-i386: 32-bit programs run through QEMU ($(sed -n 's/^interpreter //p' /proc/sys/fs/binfmt_misc/qemu-i386))"
   else
     echo "qemu-i386: 32-bit programs run natively (this kernel runs 32-bit code)"

@@ -19,3 +19,9 @@ wine_prefix() {
 wine_server_stop() {
   "$WINESERVER" -k 2>/dev/null || true
 }
+
+# True when 32-bit programs run through QEMU's user-mode emulation: a
+# registered handler takes precedence over a kernel that runs them itself.
+runs_32bit_through_qemu() {
+  grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386 2>/dev/null
+}
