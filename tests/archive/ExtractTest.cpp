@@ -12,33 +12,12 @@
 #include "unzdll/include/UnzRecords.h"
 #include "tests/archive/doubles/DoubleHooks.h"
 #include "base/LateCalls.h"
+#include "tests/support/Faults.h"
 
 namespace {
 
 std::function<int32_t()> versionHook;
 std::function<int32_t(void*)> execHook;
-
-// Read from a variable so that the compiler cannot see the null write.
-volatile uintptr_t nowhere = 0;
-uintptr_t HandlerNowhere() {
-    return nowhere;
-}
-
-// Each level keeps a page of stack alive until the level below returns,
-// which it never does: runaway recursion on purpose.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winfinite-recursion"
-__attribute__((noinline)) int Recurse(volatile char* above) {
-    volatile char page[4096];
-    page[0] = above[0];
-    return Recurse(page) + page[1];
-}
-#pragma GCC diagnostic pop
-
-void HandlerRecurse() {
-    volatile char top = 0;
-    Recurse(&top);
-}
 
 }  // namespace
 
@@ -553,9 +532,9 @@ TEST_F(ExtractTest, HandlerExceptionStopsTheLibrary) {
     };
     const std::vector<Case> cases = {
         {"C++ exception", [] { throw std::runtime_error("handler failed"); }},
-        {"null write", [] { *reinterpret_cast<volatile int*>(HandlerNowhere()) = 1; }},
+        {"null write", [] { faults::WriteThroughNull(); }},
         {"software exception", [] { RaiseException(0xE0000004, 0, 0, nullptr); }},
-        {"stack overflow", [] { HandlerRecurse(); }},
+        {"stack overflow", [] { faults::OverflowTheStack(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -735,11 +714,11 @@ TEST(ExtractReal, AFailingEventHandlerLeavesNoTrace) {
         bool overflow;
     };
     const std::vector<Case> cases = {
-        {"null write", [] { *reinterpret_cast<volatile int*>(HandlerNowhere()) = 1; }, false},
+        {"null write", faults::WriteThroughNull, false},
         {"software exception", [] { RaiseException(0xE0000003, 0, 0, nullptr); }, false},
         {"C++ exception", [] { throw std::runtime_error("handler"); }, false},
-        {"stack overflow", HandlerRecurse, true},
-        {"stack overflow again", HandlerRecurse, true},
+        {"stack overflow", [] { faults::OverflowTheStack(); }, true},
+        {"stack overflow again", [] { faults::OverflowTheStack(); }, true},
     };
     for (bool oldSystem : {false, true}) {
         PretendOldWindows(oldSystem);

@@ -3,35 +3,18 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include "tests/support/Faults.h"
 
 namespace unztest {
 namespace {
-
-// Read from a variable so that the compiler cannot see the null write.
-volatile uintptr_t nowhere = 0;
-
-// Each level keeps a page of stack alive until the level below returns,
-// which it never does: runaway recursion on purpose.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winfinite-recursion"
-__attribute__((noinline)) int recurse(volatile char* above) {
-    volatile char page[4096];
-    page[0] = above[0];
-    return recurse(page) + page[1];
-}
-#pragma GCC diagnostic pop
 
 void failAs(Call::Fault fault) {
     switch (fault) {
     case Call::Fault::None: return;
     case Call::Fault::Throw: throw std::runtime_error("from the callback");
-    case Call::Fault::NullWrite: *reinterpret_cast<volatile int*>(nowhere) = 1; return;
+    case Call::Fault::NullWrite: faults::WriteThroughNull(); return;
     case Call::Fault::Raise: RaiseException(0xE0000002, 0, 0, nullptr); return;
-    case Call::Fault::Overflow: {
-        volatile char start = 0;
-        recurse(&start);
-        return;
-    }
+    case Call::Fault::Overflow: faults::OverflowTheStack(); return;
     }
 }
 

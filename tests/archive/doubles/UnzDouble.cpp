@@ -5,6 +5,7 @@
 #include "base/LateCalls.h"
 #include "base/SehGuard.h"
 #include "tests/archive/doubles/DoubleHooks.h"
+#include "tests/support/Faults.h"
 
 namespace {
 
@@ -12,20 +13,6 @@ template <class F>
 F Hook(const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), name)));
 }
-
-// Read from a variable so that the compiler cannot see the null write.
-volatile uintptr_t nowhere = 0;
-
-// Each level keeps a page of stack alive until the level below returns,
-// which it never does: runaway recursion on purpose.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winfinite-recursion"
-__attribute__((noinline)) int Recurse(volatile char* above) {
-    volatile char page[4096];
-    page[0] = above[0];
-    return Recurse(page) + page[1];
-}
-#pragma GCC diagnostic pop
 
 // Asks for far more stack than there is, as alloca does: the probe
 // touches page after page below a stack pointer that has room to spare.
@@ -56,12 +43,9 @@ extern "C" __declspec(dllexport) int32_t __stdcall GetUnzDllVersion() {
 extern "C" __declspec(dllexport) int32_t __stdcall UnzDllExec(void* params) {
     auto hook = Hook<DoubleExecHook>("DoubleExec");
     int32_t result = hook ? hook(params) : 0;
-    if (result == DoubleFault) *reinterpret_cast<volatile int*>(nowhere) = 1;
+    if (result == DoubleFault) faults::WriteThroughNull();
     if (result == DoubleRaise) RaiseException(DoubleRaiseCode, 0, 0, nullptr);
     if (result == DoubleProbe) result = ProbeStack();
-    if (result == DoubleOverflow) {
-        volatile char start = 0;
-        result = Recurse(&start);
-    }
+    if (result == DoubleOverflow) result = faults::OverflowTheStack();
     return result;
 }
