@@ -286,11 +286,14 @@ void Install::RecordInstall() {
     const bool placed = PlaceUninstaller(winDir + "\\" + UninstallerName(base));
     const bool recorded = WriteRecord(recordPath, plan.record);
     if (!recorded) counts.Undo();  // no record holds them
-    std::vector<String> written;
-    for (const String& rel : ledger_.Files()) written.push_back(winDir + "\\" + rel);
-    if (placed) written.push_back(winDir + "\\" + UninstallerName(base));
-    if (recorded) written.push_back(recordPath);
-    CancelRemovals(written);
+    PathMap own;
+    if (placed) PutPath(own, winDir + "\\" + UninstallerName(base));
+    if (recorded) PutPath(own, recordPath);
+    const String below = LowerCase(winDir + "\\");
+    CancelRemovals([&](const String& path) {
+        return HasPath(own, path) || (path.size() > below.size() && LowerCase(path.substr(0, below.size())) == below &&
+                                      ledger_.HasFile(path.substr(below.size())));
+    });
     for (const String& other : UpdateOtherRecords(winDir, RecordName(base), plan.made, plan.shared))
         Log.Line("updated " + other + ": the shared files it names now hold what this install wrote");
     // The entry runs the uninstaller on the record: both must be in place.
@@ -334,8 +337,8 @@ void Install::WriteEntry(const UninstallRecord& record, const String& uninstalle
 
 // An uninstall before this install may have left its own file, or files in
 // use, to be removed at the next restart.
-void Install::CancelRemovals(const std::vector<String>& written) {
-    for (const String& path : CancelPendingRemovals(written))
+void Install::CancelRemovals(const WroteFile& wrote) {
+    for (const String& path : CancelPendingRemovals(wrote))
         Log.Line("cancelled the removal of " + path + " at the next restart");
 }
 

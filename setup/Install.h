@@ -10,6 +10,7 @@
 #include "setup/ExitCodes.h"
 #include "setup/InstallLedger.h"
 #include "setup/InstallTally.h"
+#include "setup/PendingRemovals.h"
 #include "vcl/System.h"
 
 class FolderNames;
@@ -99,7 +100,7 @@ private:
     bool PlaceUninstaller(const String& path);
     bool WriteRecord(const String& path, const UninstallRecord& record);
     void WriteEntry(const UninstallRecord& record, const String& uninstaller);
-    void CancelRemovals(const std::vector<String>& written);
+    void CancelRemovals(const WroteFile& wrote);
     void Activate();
 
     const SetupOptions& options_;

@@ -14,6 +14,7 @@ public:
     // A folder on the way to a directory line's target: made now, or found.
     void Folder(const String& rel, bool madeNow);
     bool AnyFileWritten() const { return !files_.empty(); }
+    bool HasFile(const String& rel) const { return HasPath(fileAt_, rel); }
     // The folders this run made, deepest first.
     std::vector<String> MadeFolders() const;
     // Paths of the files written, relative to the Windows directory.

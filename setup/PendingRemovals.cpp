@@ -15,17 +15,17 @@ struct CloseKey {
 using SessionKey = UniqueHandle<HKEY, CloseKey>;
 
 // The pending paths that name one of ours, in a long or short form.
-static PathMap ours(const std::vector<String>& pending, const PathMap& written, std::vector<String>& cancelled) {
+static PathMap ours(const std::vector<String>& pending, const WroteFile& wrote, std::vector<String>& cancelled) {
     PathMap drop;
     for (const String& path : pending) {
-        if (!HasPath(written, path) && !HasPath(written, LongPathOf(path))) continue;
+        if (!wrote(path) && !wrote(LongPathOf(path))) continue;
         PutPath(drop, path);
         cancelled.push_back(path);
     }
     return drop;
 }
 
-static void cancelOnNt(const PathMap& written, std::vector<String>& cancelled) {
+static void cancelOnNt(const WroteFile& wrote, std::vector<String>& cancelled) {
     HKEY raw = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &raw) != ERROR_SUCCESS)
         return;
@@ -40,7 +40,7 @@ static void cancelOnNt(const PathMap& written, std::vector<String>& cancelled) {
         return;
     list.resize(size);
     std::vector<String> found;
-    PathMap drop = ours(PendingDeletes(list), written, found);
+    PathMap drop = ours(PendingDeletes(list), wrote, found);
     String rest;
     if (drop.empty() || !DropPendingDeletes(list, drop, rest)) return;
     LONG r = rest.empty() ? RegDeleteValueA(key.get(), kPendingValue)
@@ -49,23 +49,21 @@ static void cancelOnNt(const PathMap& written, std::vector<String>& cancelled) {
     if (r == ERROR_SUCCESS) cancelled.swap(found);
 }
 
-static void cancelInWininit(const PathMap& written, std::vector<String>& cancelled) {
+static void cancelInWininit(const WroteFile& wrote, std::vector<String>& cancelled) {
     const String path = WindowsDirectory() + "\\wininit.ini";
     String ini, rest;
     if (!ReadWholeFile(path, ini)) return;
     std::vector<String> found;
-    PathMap drop = ours(WininitDeletes(ini), written, found);
+    PathMap drop = ours(WininitDeletes(ini), wrote, found);
     if (drop.empty() || !DropWininitDeletes(ini, drop, rest)) return;
     if (WriteWholeFile(path, rest)) cancelled.swap(found);
 }
 
-std::vector<String> CancelPendingRemovals(const std::vector<String>& written) {
-    PathMap lower;
-    for (const String& path : written) PutPath(lower, path);
+std::vector<String> CancelPendingRemovals(const WroteFile& wrote) {
     std::vector<String> cancelled;
     if (IsWindowsNT())
-        cancelOnNt(lower, cancelled);
+        cancelOnNt(wrote, cancelled);
     else
-        cancelInWininit(lower, cancelled);
+        cancelInWininit(wrote, cancelled);
     return cancelled;
 }
