@@ -7,10 +7,6 @@
 
 namespace {
 
-bool ReadAt(ByteSource& src, int64_t pos, uint8_t* into, size_t n) {
-    return pos >= 0 && src.seek(pos) && src.read(into, n) == n;
-}
-
 CentralExtent Plain(int64_t endRecordPos, const ZipEndOfCentral& r) {
     CentralExtent e;
     e.totalEntries = r.totalEntries;
@@ -31,7 +27,7 @@ bool Zip64EndEnding(const uint8_t* p, uint64_t ends, zipfmt::Zip64EndRecord& rec
 // of the archive move it, but it always ends where the locator begins.
 bool FindZip64End(ByteSource& src, uint64_t stated, int64_t locatorPos, zipfmt::Zip64EndRecord& rec, int64_t& at) {
     uint8_t bytes[zipfmt::kZip64EndSize];
-    if (stated < static_cast<uint64_t>(locatorPos) && ReadAt(src, static_cast<int64_t>(stated), bytes, sizeof bytes) &&
+    if (stated < static_cast<uint64_t>(locatorPos) && src.readAt(stated, bytes, sizeof bytes) &&
         Zip64EndEnding(bytes, static_cast<uint64_t>(locatorPos) - stated, rec)) {
         at = static_cast<int64_t>(stated);
         return true;
@@ -39,7 +35,7 @@ bool FindZip64End(ByteSource& src, uint64_t stated, int64_t locatorPos, zipfmt::
     const int64_t span = std::min<int64_t>(locatorPos, 0xFFFF + zipfmt::kZip64EndSize);
     std::vector<uint8_t> buf(static_cast<size_t>(span > 0 ? span : 0));
     if (buf.size() < static_cast<size_t>(zipfmt::kZip64EndSize) ||
-        !ReadAt(src, locatorPos - span, buf.data(), buf.size()))
+        !src.readAt(static_cast<uint64_t>(locatorPos - span), buf.data(), buf.size()))
         return false;
     for (int64_t p = span - zipfmt::kZip64EndSize; p >= 0; --p) {
         if (!Zip64EndEnding(&buf[p], static_cast<uint64_t>(span - p), rec)) continue;
@@ -62,7 +58,7 @@ CentralExtent LocateCentralDirectory(ByteSource& src, int64_t endRecordPos, cons
     const int64_t locatorPos = endRecordPos - zipfmt::kZip64LocatorSize;
     uint8_t bytes[zipfmt::kZip64LocatorSize];
     // Exactly 65535 entries need no Zip64 record: then there is no locator.
-    if (!ReadAt(src, locatorPos, bytes, sizeof bytes)) return plain;
+    if (locatorPos < 0 || !src.readAt(static_cast<uint64_t>(locatorPos), bytes, sizeof bytes)) return plain;
     zipfmt::RecordReader in(bytes, sizeof bytes);
     zipfmt::Zip64Locator loc;
     zipfmt::zip64LocatorFields(in, loc);

@@ -54,8 +54,7 @@ void CutAtZero(String& text) {
 
 bool IsFirstVolume(ByteSource& src) {
     uint8_t head[zipfmt::kSpanMarkerSize + 4];
-    return src.seek(0) && src.read(head, sizeof head) == sizeof head &&
-           zipfmt::startsWithSignature(head, sizeof head, zipfmt::kSpanSig) &&
+    return src.readAt(0, head, sizeof head) && zipfmt::startsWithSignature(head, sizeof head, zipfmt::kSpanSig) &&
            zipfmt::startsWithSignature(head + zipfmt::kSpanMarkerSize, sizeof head - zipfmt::kSpanMarkerSize,
                                        zipfmt::kLocalSig);
 }

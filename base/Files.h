@@ -10,12 +10,6 @@ bool SeekFile(HANDLE file, uint64_t offset);
 // Up to `n` bytes from the file pointer on; fewer at the end of the file or
 // on an error.
 size_t ReadFileUpTo(HANDLE file, void* buffer, size_t n);
-// `n` bytes at `offset`, all or nothing. Seek and read: Windows 95/98 refuse
-// an OVERLAPPED position on files, and Wine answers one with an extra call to
-// its server. Inline: a program that never calls it carries none of it.
-inline bool ReadFileAt(HANDLE file, uint64_t offset, void* buffer, size_t n) {
-    return SeekFile(file, offset) && ReadFileUpTo(file, buffer, n) == n;
-}
 // The size of an open file; false on an error. GetFileSize with its high
 // part reaches past 4 GiB everywhere; the Ex form is missing on Windows 95
 // and NT 4.0.

@@ -42,11 +42,10 @@ bool ReadWholeFile(const String& path, String& bytes) {
     KernelHandle file =
         OpenedFile(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) return false;
-    DWORD high = 0, low = GetFileSize(file.get(), &high);
-    if (low == INVALID_FILE_SIZE || high || low > (64u << 20)) return false;  // a record is small
-    bytes.assign(low, '\0');
-    DWORD read = 0;
-    return low == 0 || (ReadFile(file.get(), &bytes[0], low, &read, nullptr) && read == low);
+    uint64_t size = 0;
+    if (!SizeOfFile(file.get(), size) || size > (64u << 20)) return false;  // a record is small
+    bytes.assign(static_cast<size_t>(size), '\0');
+    return size == 0 || ReadFileUpTo(file.get(), &bytes[0], bytes.size()) == bytes.size();
 }
 
 unsigned long long FileSizeOf(const String& path) {

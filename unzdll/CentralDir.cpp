@@ -52,13 +52,9 @@ struct DirectoryEnd {
     bool zip64 = false;  // a 64-bit count, which does not wrap
 };
 
-bool readAt(ByteSource& src, uint64_t pos, uint8_t* buf, size_t n) {
-    return src.readAt(pos, buf, n);
-}
-
 bool zip64EndAt(ByteSource& src, uint64_t pos, uint64_t locatorPos, Zip64EndRecord& record) {
     uint8_t bytes[kZip64EndSize];
-    if (pos >= locatorPos || !readAt(src, pos, bytes, sizeof bytes)) return false;
+    if (pos >= locatorPos || !src.readAt(pos, bytes, sizeof bytes)) return false;
     RecordReader in(bytes, sizeof bytes);
     zip64EndFields(in, record);
     return in.ok() && record.signature == kZip64EndSig && record.recordSize >= kZip64EndSize - kZip64EndHeadSize &&
@@ -78,7 +74,7 @@ bool readZip64End(ByteSource& src, uint64_t locatorPos, const Zip64Locator& loca
     const uint64_t last = locatorPos - kZip64EndSize;
     const size_t span = static_cast<size_t>(std::min<uint64_t>(last, 0xFFFF)) + kZip64EndSize;
     std::vector<uint8_t> buf(span);
-    if (!readAt(src, locatorPos - span, buf.data(), span)) return false;
+    if (!src.readAt(locatorPos - span, buf.data(), span)) return false;
     for (size_t p = span - kZip64EndSize + 1; p-- > 0;) {
         if (!startsWithSignature(buf.data() + p, span - p, kZip64EndSig)) continue;
         RecordReader in(buf.data() + p, span - p);
@@ -101,7 +97,7 @@ Error readDirectoryEnd(ByteSource& src, const FoundEnd& end, DirectoryEnd& out) 
                            r.entriesThisDisk == kZip64Marker16 || r.totalEntries == kZip64Marker16 ||
                            r.centralSize == kZip64Marker || r.centralOffset == kZip64Marker;
     uint8_t bytes[kZip64LocatorSize];
-    if (end.position >= kZip64LocatorSize && readAt(src, end.position - kZip64LocatorSize, bytes, sizeof bytes)) {
+    if (end.position >= kZip64LocatorSize && src.readAt(end.position - kZip64LocatorSize, bytes, sizeof bytes)) {
         RecordReader in(bytes, sizeof bytes);
         Zip64Locator locator;
         zip64LocatorFields(in, locator);

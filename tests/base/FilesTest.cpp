@@ -1,7 +1,8 @@
-// Positioned reads past 4 GiB, and replacing a file by a rename both where
+// Positioned reads and sizes past 4 GiB, and replacing a file by a rename both where
 // the system has MoveFileExA and where it lacks it.
 #include <gtest/gtest.h>
 #include <memory>
+#include "base/FileSource.h"
 #include "base/Files.h"
 #include "base/Handles.h"
 #include "base/LateCalls.h"
@@ -26,18 +27,23 @@ TEST(Files, ReadsAtOffsetsPastFourGiB) {
         DWORD written = 0;
         ASSERT_TRUE(WriteFile(file.get(), "tail", 4, &written, nullptr) && written == 4);
     }
-    KernelHandle file = Open(path, GENERIC_READ, OPEN_EXISTING);
-    ASSERT_TRUE(file);
+    FileHandle file;
+    file.Reset(Open(path, GENERIC_READ, OPEN_EXISTING).release());
+    ASSERT_TRUE(file.IsOpen());
+    uint64_t size = 0;
+    ASSERT_TRUE(SizeOfFile(file.Get(), size));
+    EXPECT_EQ(size, at + 4);
+    FileSource source(file);
     char got[4] = {};
-    ASSERT_TRUE(ReadFileAt(file.get(), at, got, 4));
+    ASSERT_TRUE(source.readAt(at, got, 4));
     EXPECT_EQ(std::string(got, 4), "tail");
-    EXPECT_TRUE(ReadFileAt(file.get(), at + 1, got, 3));
+    EXPECT_TRUE(source.readAt(at + 1, got, 3));
     EXPECT_EQ(std::string(got, 3), "ail");
-    EXPECT_FALSE(ReadFileAt(file.get(), at + 1, got, 4)) << "one byte past the end";
-    ASSERT_TRUE(SeekFile(file.get(), at + 2));
-    EXPECT_EQ(ReadFileUpTo(file.get(), got, 4), 2u);
-    EXPECT_EQ(ReadFileUpTo(file.get(), got, 4), 0u) << "at the end";
-    EXPECT_TRUE(ReadFileAt(file.get(), 0, got, 0));
+    EXPECT_FALSE(source.readAt(at + 1, got, 4)) << "one byte past the end";
+    ASSERT_TRUE(SeekFile(file.Get(), at + 2));
+    EXPECT_EQ(ReadFileUpTo(file.Get(), got, 4), 2u);
+    EXPECT_EQ(ReadFileUpTo(file.Get(), got, 4), 0u) << "at the end";
+    EXPECT_TRUE(source.readAt(0, got, 0));
 }
 
 std::vector<std::string> Names(const std::string& dir) {
